@@ -1,0 +1,85 @@
+#pragma once
+
+#include "moteur/Consignes.h"
+#include "moteur/Lisseur.h"
+#include "moteur/Transformee.h"
+
+#include <memory>
+#include <vector>
+
+namespace quelmor
+{
+/** The real-time resonance engine: an STFT with four-fold overlap that processes audio in place.
+
+    Every completed hop of N/4 samples analyses the last N samples, computes one gain per
+    frequency bin, applies it and overlap-adds the result. The output is delayed by exactly N
+    samples; a dry copy delayed as much lets it output what it removes instead.
+
+    Real-time rules: traiter() never allocates, locks or waits. Everything is sized in
+    preparer(), which the caller never runs at the same time as traiter().
+*/
+class Correcteur
+{
+public:
+    Correcteur();
+    ~Correcteur();
+
+    Correcteur (const Correcteur&) = delete;
+    Correcteur& operator= (const Correcteur&) = delete;
+
+    /** Sizes everything for this rate and channel count (1 or 2) and starts over from silence. */
+    void preparer (double frequenceEchantillonnage, int nombreCanaux);
+
+    /** Latency in samples after the last preparation: the frame size N. */
+    int latence() const noexcept { return taille; }
+
+    /** Processes the first min(prepared channels, nombrePointeurs) channels in place. */
+    void traiter (float* const* canaux, int nombrePointeurs, int nombreEchantillons,
+                  const Consignes& consignes) noexcept;
+
+    double frequence() const noexcept { return frequenceEchantillonnage; }
+    int tailleTrame() const noexcept { return taille; }
+    int saut() const noexcept { return pas; }
+    int bins() const noexcept { return nombreBins; }
+    int canaux() const noexcept { return nombreCanaux; }
+    double largeurBin() const noexcept { return frequenceEchantillonnage / taille; }
+
+    /** One-pole coefficients per frame for time constants of 2 s and 3 s. */
+    float coefficient2s() const noexcept { return a2; }
+    float coefficient3s() const noexcept { return a3; }
+
+private:
+    struct Voie
+    {
+        std::vector<float> analyse;      // the last N input samples, oldest first
+        std::vector<float> entree;       // the hop being collected
+        std::vector<float> sortie;       // finished samples handed out during this hop
+        std::vector<float> accumulateur; // overlap-add, aligned with the analysis buffer
+        std::vector<float> travail;      // 2N floats: the frame, then its interleaved bins
+        std::vector<float> retard;       // dry delay ring of N samples
+    };
+
+    void avancerSaut (int voiesActives, const Consignes& consignes) noexcept;
+    void trame (const Consignes& consignes) noexcept;
+    void analyser() noexcept;
+    void calculerPuissance() noexcept;
+    void appliquerEtResynthetiser() noexcept;
+
+    double frequenceEchantillonnage = 48000.0;
+    int taille = 2048, pas = 512, nombreBins = 1025, nombreCanaux = 2;
+    bool prepare = false;
+
+    std::unique_ptr<Transformee> transformee;
+    std::vector<Voie> voies;
+    std::vector<float> fenetre;       // square root of a periodic Hann window
+    float normalisation = 0.5f;       // 1 / Σ w[k·hop]² over the four overlapping frames
+    int remplissage = 0;              // fill position of the hops, common to the channels
+    int positionRetard = 0;           // write position of the dry rings
+
+    std::vector<float> puissance;     // P: mean power over the channels, per bin
+    std::vector<float> gainsLineaires;
+
+    Lisseur fin, tiers, large, lisseurGain, sixieme;
+    float a2 = 0.0f, a3 = 0.0f;
+};
+} // namespace quelmor

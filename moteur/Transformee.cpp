@@ -1,0 +1,92 @@
+#include "moteur/Transformee.h"
+
+#include <algorithm>
+
+#if QUELMOR_FFTW
+ #include <fftw3.h>
+ #include <mutex>
+#else
+ #include <juce_dsp/juce_dsp.h>
+#endif
+
+namespace quelmor
+{
+#if QUELMOR_FFTW
+
+namespace
+{
+// FFTW's planner is not thread-safe, and instances are prepared from any host thread.
+std::mutex& verrouPlanificateur()
+{
+    static std::mutex verrou;
+    return verrou;
+}
+} // namespace
+
+struct Transformee::Impl
+{
+    explicit Impl (int n)
+        : n (n), tampon (fftwf_alloc_real ((size_t) n + 2))
+    {
+        std::lock_guard<std::mutex> garde (verrouPlanificateur());
+        auto* complexe = reinterpret_cast<fftwf_complex*> (tampon);
+        // FFTW_ESTIMATE keeps the plan, and so the rounding, the same from run to run.
+        planAvant = fftwf_plan_dft_r2c_1d (n, tampon, complexe, FFTW_ESTIMATE);
+        planInverse = fftwf_plan_dft_c2r_1d (n, complexe, tampon, FFTW_ESTIMATE);
+    }
+
+    ~Impl()
+    {
+        std::lock_guard<std::mutex> garde (verrouPlanificateur());
+        fftwf_destroy_plan (planAvant);
+        fftwf_destroy_plan (planInverse);
+        fftwf_free (tampon);
+    }
+
+    void avant (float* donnees) const noexcept
+    {
+        std::copy (donnees, donnees + n, tampon);
+        fftwf_execute (planAvant);
+        std::copy (tampon, tampon + n + 2, donnees);
+    }
+
+    void inverse (float* donnees) const noexcept
+    {
+        std::copy (donnees, donnees + n + 2, tampon);
+        fftwf_execute (planInverse);
+        const float echelle = 1.0f / (float) n;
+        for (int i = 0; i < n; ++i)
+            donnees[i] = tampon[i] * echelle;
+    }
+
+    int n;
+    float* tampon; // in-place work area: N reals, or N/2 + 1 complex values
+    fftwf_plan planAvant = nullptr;
+    fftwf_plan planInverse = nullptr;
+};
+
+#else
+
+struct Transformee::Impl
+{
+    explicit Impl (int n) : fft (juce::roundToInt (std::log2 ((double) n))) {}
+
+    void avant (float* donnees) const noexcept { fft.performRealOnlyForwardTransform (donnees, true); }
+    void inverse (float* donnees) const noexcept { fft.performRealOnlyInverseTransform (donnees); }
+
+    juce::dsp::FFT fft;
+};
+
+#endif
+
+Transformee::Transformee (int ordre)
+    : taille_ (1 << ordre), impl (std::make_unique<Impl> (taille_))
+{
+}
+
+Transformee::~Transformee() = default;
+
+void Transformee::avant (float* donnees) const noexcept { impl->avant (donnees); }
+void Transformee::inverse (float* donnees) const noexcept { impl->inverse (donnees); }
+
+} // namespace quelmor

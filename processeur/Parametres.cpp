@@ -1,0 +1,79 @@
+#include "processeur/Parametres.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace quelmor::parametres
+{
+namespace
+{
+constexpr int versionParametres = 1;
+
+juce::ParameterID identifiant (const char* id) { return { id, versionParametres }; }
+
+juce::String avecVirgule (const char* texte) { return juce::String (texte).replaceCharacter ('.', ','); }
+
+std::unique_ptr<juce::AudioParameterFloat> entier (const char* id, const juce::String& nom,
+                                                   float debut, float fin, float defaut,
+                                                   const juce::String& etiquette = {})
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        identifiant (id), nom, juce::NormalisableRange<float> (debut, fin, 1.0f), defaut,
+        juce::AudioParameterFloatAttributes().withLabel (etiquette));
+}
+
+std::unique_ptr<juce::AudioParameterFloat> frequence (const char* id, const juce::String& nom,
+                                                      float debut, float fin, float defaut)
+{
+    return std::make_unique<juce::AudioParameterFloat> (
+        identifiant (id), nom, plageFrequence (debut, fin), defaut,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction (
+            [] (float v, int) { return texteFrequence (v); }));
+}
+} // namespace
+
+float valeurLegale (float debut, float fin, float v)
+{
+    const float r = v < 1000.0f ? std::round (v) : std::round (v / 10.0f) * 10.0f;
+    return juce::jlimit (debut, fin, r);
+}
+
+juce::NormalisableRange<float> plageFrequence (float debut, float fin)
+{
+    return { debut, fin,
+             [] (float s, float e, float x) { return s * std::pow (e / s, x); },
+             [] (float s, float e, float v) { return std::log (juce::jlimit (s, e, v) / s) / std::log (e / s); },
+             [] (float s, float e, float v) { return valeurLegale (s, e, v); } };
+}
+
+juce::String texteFrequence (float hz)
+{
+    if (hz < 1000.0f)
+        return juce::String ((int) std::round (hz)) + " Hz";
+
+    char texte[32];
+    if (hz < 10000.0f)
+        // One decimal rounded half up, on the exact hundreds of hertz.
+        std::snprintf (texte, sizeof (texte), "%.1f", std::floor ((double) hz / 100.0 + 0.5) / 10.0);
+    else
+        std::snprintf (texte, sizeof (texte), "%g", (double) (hz / 1000.0f));
+
+    return avecVirgule (texte) + " kHz";
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout creerDisposition()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout disposition;
+    disposition.add (entier (resonances, juce::CharPointer_UTF8 ("Résonances"), 0.0f, 100.0f, 60.0f),
+                     entier (equilibre, juce::CharPointer_UTF8 ("Équilibre"), 0.0f, 100.0f, 60.0f),
+                     entier (brillance, "Brillance", -100.0f, 100.0f, 0.0f),
+                     std::make_unique<juce::AudioParameterBool> (
+                         identifiant (retrait), juce::CharPointer_UTF8 ("Écouter ce qui est retiré"), false),
+                     std::make_unique<juce::AudioParameterChoice> (
+                         identifiant (mode), "Onglet", juce::StringArray { "Voix", "Instrument" }, 0),
+                     entier (profondeur, "Profondeur", 25.0f, 300.0f, 100.0f, "%"),
+                     frequence (bas, juce::CharPointer_UTF8 ("Zone traitée : début"), 20.0f, 5000.0f, 20.0f),
+                     frequence (haut, juce::CharPointer_UTF8 ("Zone traitée : fin"), 1000.0f, 20000.0f, 20000.0f));
+    return disposition;
+}
+} // namespace quelmor::parametres

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "moteur/Correcteur.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+/** The plug-in's audio processor: owns the parameters and the engine, and runs every block
+    through the engine. Everything it does on the audio thread is lock- and allocation-free. */
+class SonadrinProcessor : public juce::AudioProcessor
+{
+public:
+    SonadrinProcessor();
+    ~SonadrinProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int) override;
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** The values of this block, read from the parameters' atomic raw values. */
+    quelmor::Consignes lireConsignes() const noexcept;
+
+    juce::AudioProcessorValueTreeState parametres;
+    quelmor::Correcteur correcteur;
+
+private:
+    // Raw value handles, looked up once so the audio thread never searches by ID.
+    struct Valeurs
+    {
+        explicit Valeurs (juce::AudioProcessorValueTreeState&);
+        std::atomic<float>* resonances;
+        std::atomic<float>* equilibre;
+        std::atomic<float>* brillance;
+        std::atomic<float>* retrait;
+        std::atomic<float>* mode;
+        std::atomic<float>* profondeur;
+        std::atomic<float>* bas;
+        std::atomic<float>* haut;
+    };
+
+    const Valeurs valeurs;
+    int latenceAnnoncee = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonadrinProcessor)
+};

@@ -1,0 +1,259 @@
+#include "moteur/Correcteur.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+using quelmor::Consignes;
+using quelmor::Correcteur;
+
+namespace
+{
+// With these controls every bin keeps a gain of 0 dB: the engine is a pure delay of N samples.
+Consignes neutres()
+{
+    Consignes c;
+    c.resonances = 0.0f;
+    c.equilibre = 0.0f;
+    c.brillance = 0.0f;
+    return c;
+}
+
+using Signal = std::vector<std::vector<float>>; // [canal][echantillon]
+
+Signal bruit (int canaux, int longueur, unsigned graine = 1)
+{
+    std::mt19937 gen (graine);
+    std::uniform_real_distribution<float> d (-0.5f, 0.5f);
+    Signal s ((size_t) canaux, std::vector<float> ((size_t) longueur));
+    for (auto& canal : s)
+        for (auto& x : canal)
+            x = d (gen);
+    return s;
+}
+
+/** Runs the signal through the engine in blocks of the given lengths, cycling through them. */
+Signal traiterParBlocs (Correcteur& correcteur, Signal s, const std::vector<int>& longueurs,
+                        const Consignes& consignes = {})
+{
+    const int total = (int) s[0].size();
+    std::vector<float*> pointeurs (s.size());
+    size_t i = 0;
+    for (int debut = 0; debut < total; ++i)
+    {
+        const int n = std::min (longueurs[i % longueurs.size()], total - debut);
+        for (size_t c = 0; c < s.size(); ++c)
+            pointeurs[c] = s[c].data() + debut;
+        correcteur.traiter (pointeurs.data(), (int) s.size(), n, consignes);
+        debut += n;
+    }
+    return s;
+}
+
+Signal traiter (Correcteur& correcteur, Signal s, const Consignes& consignes = {})
+{
+    return traiterParBlocs (correcteur, std::move (s), { (int) s[0].size() }, consignes);
+}
+} // namespace
+
+TEST (Correcteur, TaillesSelonLaFrequence)
+{
+    struct Cas { double frequence; double retenue; int taille; };
+    const Cas cas[] = { { 44100, 44100, 2048 },  { 48000, 48000, 2048 },   { 56000, 56000, 2048 },
+                        { 56001, 56001, 4096 },  { 88200, 88200, 4096 },   { 96000, 96000, 4096 },
+                        { 112000, 112000, 4096 }, { 176400, 176400, 8192 }, { 192000, 192000, 8192 },
+                        { 0, 48000, 2048 },      { -44100, 48000, 2048 } };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.frequence);
+        Correcteur correcteur;
+        correcteur.preparer (c.frequence, 2);
+        EXPECT_EQ (correcteur.frequence(), c.retenue);
+        EXPECT_EQ (correcteur.latence(), c.taille);
+        EXPECT_EQ (correcteur.saut(), c.taille / 4);
+        EXPECT_EQ (correcteur.bins(), c.taille / 2 + 1);
+        EXPECT_NEAR (correcteur.coefficient2s(), std::exp (-(c.taille / 4) / (2.0 * c.retenue)), 1e-7);
+        EXPECT_NEAR (correcteur.coefficient3s(), std::exp (-(c.taille / 4) / (3.0 * c.retenue)), 1e-7);
+    }
+}
+
+TEST (Correcteur, CanauxBornesAUnOuDeux)
+{
+    const std::pair<int, int> cas[] = { { -1, 1 }, { 0, 1 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { 8, 2 } };
+    for (auto [demandes, retenus] : cas)
+    {
+        Correcteur correcteur;
+        correcteur.preparer (48000, demandes);
+        EXPECT_EQ (correcteur.canaux(), retenus) << demandes;
+    }
+}
+
+TEST (Correcteur, UneImpulsionSortExactementNEchantillonsPlusTard)
+{
+    for (double frequence : { 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (frequence);
+        Correcteur correcteur;
+        correcteur.preparer (frequence, 2);
+        const int n = correcteur.latence();
+
+        Signal s (2, std::vector<float> ((size_t) (3 * n), 0.0f));
+        s[0][0] = 1.0f;
+        s[1][700] = -0.5f;
+        const auto sortie = traiterParBlocs (correcteur, s, { 512 }, neutres());
+
+        for (int t = 0; t < 3 * n; ++t)
+        {
+            ASSERT_NEAR (sortie[0][(size_t) t], t == n ? 1.0f : 0.0f, 1e-5f) << t;
+            ASSERT_NEAR (sortie[1][(size_t) t], t == n + 700 ? -0.5f : 0.0f, 1e-5f) << t;
+        }
+    }
+}
+
+TEST (Correcteur, LeDecoupageEnBlocsNeChangePasLeFlux)
+{
+    const auto entree = bruit (2, 20000);
+
+    Correcteur reference;
+    reference.preparer (48000, 2);
+    const auto attendu = traiter (reference, entree);
+
+    std::mt19937 gen (7);
+    std::uniform_int_distribution<int> hasard (0, 1500);
+    std::vector<int> aleatoires (64);
+    for (auto& l : aleatoires)
+        l = hasard (gen); // zero-length blocks included
+
+    const std::vector<std::vector<int>> decoupages = { { 1 }, { 511 }, { 512 }, { 513 }, aleatoires };
+
+    for (const auto& decoupage : decoupages)
+    {
+        SCOPED_TRACE (decoupage.size() == 1 ? decoupage[0] : -1);
+        Correcteur correcteur;
+        correcteur.preparer (48000, 2);
+        EXPECT_EQ (traiterParBlocs (correcteur, entree, decoupage), attendu);
+    }
+}
+
+TEST (Correcteur, UneNouvellePreparationRepartDuSilence)
+{
+    Correcteur correcteur;
+    correcteur.preparer (48000, 2);
+    traiter (correcteur, bruit (2, 10000, 3));
+
+    correcteur.preparer (48000, 2);
+    const auto sortie = traiter (correcteur, bruit (2, 4096, 4));
+
+    // Nothing of the earlier signal leaks through; only FFT rounding of the new one remains.
+    for (const auto& canal : sortie)
+        for (int t = 0; t < correcteur.latence(); ++t)
+            ASSERT_NEAR (canal[(size_t) t], 0.0f, 1e-6f) << t;
+}
+
+TEST (Correcteur, PrepareEnMonoNeToucheQueLePremierCanal)
+{
+    Correcteur correcteur;
+    correcteur.preparer (48000, 1);
+
+    const auto entree = bruit (2, 6000, 5);
+    const auto sortie = traiterParBlocs (correcteur, entree, { 480 }, neutres());
+
+    EXPECT_EQ (sortie[1], entree[1]);
+    for (int t = 2048; t < 6000; ++t)
+        ASSERT_NEAR (sortie[0][(size_t) t], entree[0][(size_t) (t - 2048)], 1e-5f) << t;
+}
+
+TEST (Correcteur, RetraitAGainUnitaireDonneLeSilence)
+{
+    Correcteur correcteur;
+    correcteur.preparer (44100, 2);
+
+    auto consignes = neutres();
+    consignes.retrait = true;
+    const auto sortie = traiterParBlocs (correcteur, bruit (2, 12000, 6), { 256 }, consignes);
+
+    for (const auto& canal : sortie)
+        for (float x : canal)
+            ASSERT_NEAR (x, 0.0f, 1e-5f);
+}
+
+TEST (Correcteur, AvantToutePreparationLeBlocDevientSilencieux)
+{
+    Correcteur correcteur;
+    EXPECT_EQ (correcteur.latence(), 2048);
+
+    const auto sortie = traiter (correcteur, bruit (2, 1000, 8));
+    for (const auto& canal : sortie)
+        for (float x : canal)
+            ASSERT_EQ (x, 0.0f);
+
+    float* aucun = nullptr;
+    correcteur.traiter (&aucun, 1, 16, {}); // a null channel pointer is skipped, not written
+}
+
+TEST (Transformee, DispositionEtEchelle)
+{
+    for (int ordre : { 11, 12, 13 })
+    {
+        SCOPED_TRACE (ordre);
+        quelmor::Transformee fft (ordre);
+        const int n = fft.taille();
+        ASSERT_EQ (n, 1 << ordre);
+
+        // 1 + cos at bin 5 + sin at bin 9: the forward transform is unscaled.
+        std::vector<float> x ((size_t) (2 * n), 0.0f);
+        for (int i = 0; i < n; ++i)
+            x[(size_t) i] = 1.0f + std::cos (6.283185307f * 5.0f * (float) i / (float) n)
+                            + std::sin (6.283185307f * 9.0f * (float) i / (float) n);
+        const auto original = x;
+
+        fft.avant (x.data());
+        const float tolerance = 1e-3f * (float) n;
+        for (int k = 0; k <= n / 2; ++k)
+        {
+            const float re = k == 0 ? (float) n : (k == 5 ? n / 2.0f : 0.0f);
+            const float im = k == 9 ? -n / 2.0f : 0.0f;
+            ASSERT_NEAR (x[(size_t) (2 * k)], re, tolerance) << k;
+            ASSERT_NEAR (x[(size_t) (2 * k + 1)], im, tolerance) << k;
+        }
+
+        fft.inverse (x.data());
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (x[(size_t) i], original[(size_t) i], 1e-5f) << i;
+    }
+}
+
+TEST (Lisseur, BornesEtMoyennes)
+{
+    const double largeurs[] = { 1.0 / 24.0, 1.0 / 3.0, 1.5, 1.0 / 12.0, 1.0 / 6.0 };
+
+    for (double frequence : { 44100.0, 48000.0 })
+        for (double h : largeurs)
+        {
+            SCOPED_TRACE (h);
+            quelmor::Lisseur lisseur;
+            lisseur.construire (1025, frequence / 2048.0, h);
+
+            // Bin 0 is taken at 1 Hz: it averages bins 0 and 1.
+            EXPECT_EQ (lisseur.bas (0), 0);
+            EXPECT_EQ (lisseur.haut (0), 1);
+            EXPECT_EQ (lisseur.haut (1024), 1024);
+
+            // A ramp averaged over [lo, hi] gives the middle of the range.
+            std::vector<float> rampe (1025), lisse (1025);
+            for (int i = 0; i < 1025; ++i)
+                rampe[(size_t) i] = (float) i;
+            lisseur.lisser (rampe.data(), lisse.data());
+            for (int i = 0; i < 1025; ++i)
+                ASSERT_NEAR (lisse[(size_t) i], 0.5f * (float) (lisseur.bas (i) + lisseur.haut (i)), 1e-3f) << i;
+        }
+
+    // At 48 kHz bin 100 sits at 2343.75 Hz: the 1/24-octave half-width reaches bins 97 … 103.
+    quelmor::Lisseur fin;
+    fin.construire (1025, 48000.0 / 2048.0, 1.0 / 24.0);
+    EXPECT_EQ (fin.bas (100), 97);
+    EXPECT_EQ (fin.haut (100), 103);
+}
