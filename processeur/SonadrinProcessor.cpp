@@ -26,6 +26,9 @@ SonadrinProcessor::SonadrinProcessor()
       parametres (*this, nullptr, typeEtat, quelmor::parametres::creerDisposition()),
       valeurs (parametres)
 {
+    // Hosts may read the latency before the first preparation: give the one of the usual rates.
+    latenceAnnoncee = correcteur.latence();
+    setLatencySamples (latenceAnnoncee);
 }
 
 SonadrinProcessor::~SonadrinProcessor() = default;

@@ -138,19 +138,18 @@ TEST (Correcteur, LeDecoupageEnBlocsNeChangePasLeFlux)
     }
 }
 
-TEST (Correcteur, UneNouvellePreparationRepartDuSilence)
+TEST (Correcteur, UneNouvellePreparationRepartDeZero)
 {
+    // Re-prepared in the middle of playback, the engine behaves exactly like a new one.
+    Correcteur neuf;
+    neuf.preparer (48000, 2);
+    const auto attendu = traiter (neuf, bruit (2, 30000, 4));
+
     Correcteur correcteur;
+    correcteur.preparer (96000, 2);
+    traiter (correcteur, bruit (2, 50000, 3));
     correcteur.preparer (48000, 2);
-    traiter (correcteur, bruit (2, 10000, 3));
-
-    correcteur.preparer (48000, 2);
-    const auto sortie = traiter (correcteur, bruit (2, 4096, 4));
-
-    // Nothing of the earlier signal leaks through; only FFT rounding of the new one remains.
-    for (const auto& canal : sortie)
-        for (int t = 0; t < correcteur.latence(); ++t)
-            ASSERT_NEAR (canal[(size_t) t], 0.0f, 1e-6f) << t;
+    EXPECT_EQ (traiter (correcteur, bruit (2, 30000, 4)), attendu);
 }
 
 TEST (Correcteur, PrepareEnMonoNeToucheQueLePremierCanal)

@@ -141,11 +141,12 @@ TEST (Processeur, LatenceAnnonceeUneFoisParChangement)
     };
 
     struct Etape { double frequence; int latence; int annonces; };
-    const Etape etapes[] = { { 44100, 2048, 1 }, { 48000, 2048, 1 }, { 48000, 2048, 1 },
-                             { 96000, 4096, 2 }, { 192000, 8192, 3 }, { 192000, 8192, 3 },
-                             { 44100, 2048, 4 } };
+    const Etape etapes[] = { { 44100, 2048, 0 }, { 48000, 2048, 0 }, { 48000, 2048, 0 },
+                             { 96000, 4096, 1 }, { 192000, 8192, 2 }, { 192000, 8192, 2 },
+                             { 44100, 2048, 3 } };
 
     SonadrinProcessor p;
+    EXPECT_EQ (p.getLatencySamples(), 2048); // already right for the usual rates
     Ecoute ecoute;
     p.addListener (&ecoute);
     for (const auto& e : etapes)

@@ -91,12 +91,13 @@ TEST (TempsReel, AucuneAllocationPendantLeTraitement)
         SonadrinProcessor p;
         p.prepareToPlay (frequence, 1024);
 
-        juce::AudioBuffer<float> tampon (2, 1024);
         juce::MidiBuffer midi;
         juce::Random hasard (9);
         const int longueurs[] = { 1, 511, 512, 513, 1024, 0, 37 };
 
         // The first frame after a preparation may still size what the display reads.
+        juce::AudioBuffer<float> tampon (2, p.getLatencySamples());
+        tampon.clear();
         p.processBlock (tampon, midi);
 
         int total = 0;

@@ -1,0 +1,377 @@
+// The built bundle hosted the way a host does it, through JUCE's VST3 hosting code: what the
+// host shows of it, its latency, the layouts it takes, and the audio it hands back.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+
+namespace
+{
+constexpr double frequenceTest = 48000.0;
+constexpr int tailleBloc = 512;
+constexpr int latenceA48k = 2048;
+constexpr float tolerance = 1.0e-4f;
+
+/** The bundle's description as the host's scan finds it; empty when the scan finds nothing. */
+std::unique_ptr<juce::PluginDescription> decrireLePaquet()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> trouvees;
+    format.findAllTypesForFile (trouvees, SONADRIN_PAQUET_VST3);
+
+    if (trouvees.size() != 1)
+        return {};
+
+    return std::make_unique<juce::PluginDescription> (*trouvees[0]);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> ouvrir (const juce::PluginDescription& description,
+                                                   juce::String& erreur)
+{
+    juce::VST3PluginFormat format;
+    return format.createInstanceFromDescription (description, frequenceTest, tailleBloc, erreur);
+}
+
+/** Lets the message loop run until `fait` holds. The plug-in announces some changes, its latency
+    among them, asynchronously from its own message thread, and the host takes them in on this one.
+    The bound only keeps a broken plug-in from hanging the test. */
+bool attendreQue (const std::function<bool()>& fait)
+{
+    for (int tour = 0; tour < 2000 && ! fait(); ++tour)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    return fait();
+}
+
+/** Prepares the instance, then waits for the latency it announces to reach the host. */
+void preparer (juce::AudioPluginInstance& instance, double frequence, int latenceAttendue)
+{
+    instance.prepareToPlay (frequence, tailleBloc);
+    attendreQue ([&] { return instance.getLatencySamples() == latenceAttendue; });
+}
+
+/** Runs a whole signal through the instance in host-sized blocks, in place. */
+void traiterParBlocs (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& signal)
+{
+    juce::MidiBuffer midi;
+    for (int debut = 0; debut < signal.getNumSamples(); debut += tailleBloc)
+    {
+        const int n = juce::jmin (tailleBloc, signal.getNumSamples() - debut);
+        juce::AudioBuffer<float> bloc (signal.getArrayOfWritePointers(), signal.getNumChannels(), debut, n);
+        instance.processBlock (bloc, midi);
+    }
+}
+
+/** Checks that every channel comes out as it went in, delayed by `retard` samples. */
+void verifierRetard (const juce::AudioBuffer<float>& entree, const juce::AudioBuffer<float>& sortie, int retard)
+{
+    for (int c = 0; c < entree.getNumChannels(); ++c)
+    {
+        int ecarts = 0;
+        for (int t = 0; t < sortie.getNumSamples(); ++t)
+        {
+            const float attendu = t < retard ? 0.0f : entree.getSample (c, t - retard);
+            const float lu = sortie.getSample (c, t);
+            if (std::abs (lu - attendu) > tolerance && ecarts++ < 5)
+                ADD_FAILURE() << "canal " << c << ", échantillon " << t << " : " << lu << " au lieu de " << attendu;
+        }
+        EXPECT_EQ (ecarts, 0) << "canal " << c;
+    }
+}
+
+//==============================================================================
+class HoteVst3 : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { description = decrireLePaquet(); }
+    static void TearDownTestSuite() { description.reset(); }
+
+    void SetUp() override
+    {
+        ASSERT_NE (description, nullptr) << "aucun greffon trouvé dans " << SONADRIN_PAQUET_VST3;
+        juce::String erreur;
+        instance = ouvrir (*description, erreur);
+        ASSERT_NE (instance, nullptr) << erreur;
+    }
+
+    juce::AudioProcessorParameter& parametre (int indice) { return *instance->getParameters()[indice]; }
+
+    /** The parameter with this string ID, found by its place in the host's list. */
+    juce::AudioProcessorParameter& parametre (const char* id);
+
+    void regler (const char* id, float normalise) { parametre (id).setValueNotifyingHost (normalise); }
+
+    static inline std::unique_ptr<juce::PluginDescription> description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+};
+
+TEST_F (HoteVst3, DescriptionVueParLHote)
+{
+    std::cout << "catégorie rapportée : " << description->category << std::endl;
+
+    EXPECT_EQ (description->pluginFormatName, "VST3");
+    EXPECT_EQ (description->name, "Sonadrin");
+    EXPECT_EQ (description->manufacturerName, "Quelmor");
+    EXPECT_EQ (description->version, "1.0.0");
+    EXPECT_TRUE (description->category.contains ("Fx")) << description->category;
+    EXPECT_TRUE (description->category.contains ("EQ")) << description->category;
+    EXPECT_EQ (description->category, "Fx|EQ");
+    EXPECT_FALSE (description->isInstrument);
+    EXPECT_EQ (description->numInputChannels, 2);
+    EXPECT_EQ (description->numOutputChannels, 2);
+    EXPECT_EQ (instance->getName(), "Sonadrin");
+}
+
+//==============================================================================
+struct ParametreAttendu
+{
+    const char* id;
+    const char* nom;
+    float defautNormalise;
+    const char* texteDefaut;
+    const char* etiquette;
+};
+
+// The order hosts list them in; the bypass JUCE adds comes after.
+const ParametreAttendu parametresAttendus[] = {
+    { "resonances", "Résonances", 0.6f, "60", "" },
+    { "equilibre", "Équilibre", 0.6f, "60", "" },
+    { "brillance", "Brillance", 0.5f, "0", "" },
+    // JUCE's default texts for an on/off parameter, not translated.
+    { "retrait", "Écouter ce qui est retiré", 0.0f, "Off", "" },
+    { "mode", "Onglet", 0.0f, "Voix", "" },
+    { "profondeur", "Profondeur", (100.0f - 25.0f) / 275.0f, "100", "%" },
+    { "bas", "Zone traitée : début", 0.0f, "20 Hz", "" },
+    { "haut", "Zone traitée : fin", 1.0f, "20 kHz", "" },
+};
+
+juce::AudioProcessorParameter& HoteVst3::parametre (const char* id)
+{
+    for (int i = 0; i < (int) std::size (parametresAttendus); ++i)
+        if (std::strcmp (parametresAttendus[i].id, id) == 0)
+            return parametre (i);
+
+    throw std::invalid_argument (id);
+}
+
+TEST_F (HoteVst3, HuitParametresPuisLeContournement)
+{
+    const auto& parametres = instance->getParameters();
+    ASSERT_EQ (parametres.size(), (int) std::size (parametresAttendus) + 1);
+    EXPECT_EQ (parametres.getLast(), instance->getBypassParameter());
+}
+
+TEST_F (HoteVst3, ParametresDansLOrdreAvecLeursDefauts)
+{
+    ASSERT_GE (instance->getParameters().size(), (int) std::size (parametresAttendus));
+
+    for (int i = 0; i < (int) std::size (parametresAttendus); ++i)
+    {
+        const auto& attendu = parametresAttendus[i];
+        SCOPED_TRACE (attendu.id);
+        auto& p = parametre (i);
+
+        EXPECT_EQ (p.getName (100).toStdString(), attendu.nom);
+        EXPECT_NEAR (p.getDefaultValue(), attendu.defautNormalise, 1.0e-6f);
+        EXPECT_NEAR (p.getValue(), attendu.defautNormalise, 1.0e-6f);
+        EXPECT_EQ (p.getCurrentValueAsText().toStdString(), attendu.texteDefaut);
+        EXPECT_EQ (p.getText (attendu.defautNormalise, 100).toStdString(), attendu.texteDefaut);
+        EXPECT_EQ (p.getLabel().toStdString(), attendu.etiquette);
+
+        // Saved automation refers to this number: it must keep following the string ID.
+        const auto numero = (juce::uint32) juce::String (attendu.id).hashCode() & 0x7fffffffu;
+        if (auto* avecId = dynamic_cast<juce::HostedAudioProcessorParameter*> (&p))
+            EXPECT_EQ (avecId->getParameterID(), juce::String (numero));
+        else
+            ADD_FAILURE() << "le paramètre hébergé n'expose pas d'identifiant";
+    }
+}
+
+struct TexteAttendu
+{
+    const char* id;
+    float normalise;
+    const char* texte;
+};
+
+const TexteAttendu textesAttendus[] = {
+    { "bas", 0.5f, "316 Hz" },
+    { "haut", 0.5f, "4,5 kHz" },     // 4470 Hz: below 10 kHz, one decimal
+    { "mode", 1.0f, "Instrument" },
+    { "brillance", 0.0f, "-100" },
+    { "brillance", 1.0f, "100" },
+    { "profondeur", 1.0f, "300" },
+    { "resonances", 0.25f, "25" },
+};
+
+TEST_F (HoteVst3, TextesApresReglageParLHote)
+{
+    for (const auto& attendu : textesAttendus)
+    {
+        SCOPED_TRACE (std::string (attendu.id) + " à " + std::to_string (attendu.normalise));
+
+        auto& p = parametre (attendu.id);
+        p.setValueNotifyingHost (attendu.normalise);
+        EXPECT_NEAR (p.getValue(), attendu.normalise, 1.0e-6f);
+        EXPECT_EQ (p.getCurrentValueAsText().toStdString(), attendu.texte);
+    }
+}
+
+//==============================================================================
+TEST_F (HoteVst3, LatenceSelonLaFrequence)
+{
+    const struct { double frequence; int latence; } cas[] = {
+        { 44100.0, 2048 }, { 48000.0, 2048 }, { 96000.0, 4096 }, { 192000.0, 8192 },
+    };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.frequence);
+        preparer (*instance, c.frequence, c.latence);
+        EXPECT_EQ (instance->getLatencySamples(), c.latence);
+        instance->releaseResources();
+    }
+}
+
+//==============================================================================
+struct Disposition
+{
+    const char* nom;
+    juce::AudioChannelSet entree, sortie;
+    bool acceptee;
+};
+
+void PrintTo (const Disposition& d, std::ostream* os) { *os << d.nom; }
+
+class DispositionVst3 : public HoteVst3, public ::testing::WithParamInterface<Disposition>
+{
+};
+
+TEST_P (DispositionVst3, AccepteeOuRefusee)
+{
+    const auto& d = GetParam();
+    juce::AudioProcessor::BusesLayout disposition;
+    disposition.inputBuses.add (d.entree);
+    disposition.outputBuses.add (d.sortie);
+
+    EXPECT_EQ (instance->checkBusesLayoutSupported (disposition), d.acceptee);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Sonadrin, DispositionVst3,
+    ::testing::Values (
+        Disposition { "MonoVersMono", juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono(), true },
+        Disposition { "StereoVersStereo", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo(), true },
+        Disposition { "MonoVersStereo", juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo(), false },
+        Disposition { "StereoVersMono", juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono(), false },
+        Disposition { "TroisCanaux", juce::AudioChannelSet::createLCR(), juce::AudioChannelSet::createLCR(), false },
+        // VST3 lets a host switch a bus off whatever the plug-in prefers: JUCE's wrapper then keeps
+        // the processor's input on and feeds it silence.
+        Disposition { "EntreeDesactivee", juce::AudioChannelSet::disabled(), juce::AudioChannelSet::stereo(), true }),
+    [] (const auto& i) { return std::string (i.param.nom); });
+
+// The host clears what it hands over, but the plug-in must not bring back anything of its own.
+TEST_F (HoteVst3, EntreeCoupeeDonneDuSilence)
+{
+    ASSERT_TRUE (instance->setBusesLayout ({ { juce::AudioChannelSet::disabled() }, { juce::AudioChannelSet::stereo() } }));
+    preparer (*instance, frequenceTest, latenceA48k);
+
+    // Noise left in the buffer where the input would be.
+    juce::AudioBuffer<float> tampon (2, 4 * latenceA48k);
+    juce::Random aleatoire (99);
+    for (int c = 0; c < 2; ++c)
+        for (int t = 0; t < tampon.getNumSamples(); ++t)
+            tampon.setSample (c, t, 2.0f * aleatoire.nextFloat() - 1.0f);
+
+    traiterParBlocs (*instance, tampon);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (tampon.getMagnitude (c, 0, tampon.getNumSamples()), 0.0f) << "canal " << c;
+
+    instance->releaseResources();
+}
+
+//==============================================================================
+class AudioVst3 : public HoteVst3, public ::testing::WithParamInterface<int>
+{
+};
+
+// With nothing to cut, the plug-in hands back its input, exactly one frame late.
+TEST_P (AudioVst3, RendLEntreeRetardeeDeLaLatence)
+{
+    const int canaux = GetParam();
+    const auto ensemble = juce::AudioChannelSet::canonicalChannelSet (canaux);
+    ASSERT_TRUE (instance->setBusesLayout ({ { ensemble }, { ensemble } }));
+
+    regler ("resonances", 0.0f);
+    regler ("equilibre", 0.0f);
+    regler ("brillance", 0.5f);  // 0 on its −100 … 100 scale
+
+    preparer (*instance, frequenceTest, latenceA48k);
+    ASSERT_EQ (instance->getLatencySamples(), latenceA48k);
+
+    // Different noise on each channel, so a swap or a mix-down shows; then silence to flush.
+    constexpr int longueurBruit = 6000;
+    juce::AudioBuffer<float> entree (canaux, longueurBruit + latenceA48k + 2 * tailleBloc);
+    entree.clear();
+    juce::Random aleatoire (1234);
+    for (int c = 0; c < canaux; ++c)
+        for (int t = 0; t < longueurBruit; ++t)
+            entree.setSample (c, t, 0.5f * (2.0f * aleatoire.nextFloat() - 1.0f));
+
+    auto sortie = entree;
+    traiterParBlocs (*instance, sortie);
+    verifierRetard (entree, sortie, latenceA48k);
+
+    instance->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Sonadrin, AudioVst3, ::testing::Values (2, 1),
+                          [] (const auto& i) { return i.param == 1 ? std::string ("Mono") : std::string ("Stereo"); });
+
+//==============================================================================
+TEST_F (HoteVst3, OuvertureEtFermetureRepetees)
+{
+    instance.reset();
+
+    for (int tour = 0; tour < 3; ++tour)
+    {
+        SCOPED_TRACE (tour);
+        juce::String erreur;
+        auto autre = ouvrir (*description, erreur);
+        ASSERT_NE (autre, nullptr) << erreur;
+
+        // Prepared again at another rate, it must run with that rate's frame from the start.
+        const struct { double frequence; int latence; } preparations[] = { { 96000.0, 4096 }, { frequenceTest, latenceA48k } };
+        for (const auto& [frequence, latence] : preparations)
+        {
+            preparer (*autre, frequence, latence);
+            ASSERT_EQ (autre->getLatencySamples(), latence);
+
+            juce::AudioBuffer<float> clic (2, 3 * latence);
+            clic.clear();
+            clic.setSample (0, 100, 1.0f);
+            clic.setSample (1, 300, -0.5f);
+
+            auto sortie = clic;
+            traiterParBlocs (*autre, sortie);
+            verifierRetard (clic, sortie, latence);
+
+            autre->releaseResources();
+        }
+    }
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // JUCE's hosting code needs its message manager, on this thread.
+    const juce::ScopedJuceInitialiser_GUI juce;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
