@@ -1,0 +1,77 @@
+#include "outils/rendu/Arguments.h"
+#include "outils/rendu/Texte.h"
+
+#include "processeur/Parametres.h"
+
+namespace quelmor::rendu
+{
+namespace
+{
+bool estParametre (const juce::String& identifiant)
+{
+    for (auto* id : parametres::ordre)
+        if (identifiant == id)
+            return true;
+    return false;
+}
+
+bool lireEntier (const juce::String& texte, int& valeur)
+{
+    const auto t = texte.trim();
+    if (t.isEmpty() || ! t.containsOnly ("0123456789") || t.length() > 9)
+        return false;
+    valeur = t.getIntValue();
+    return true;
+}
+} // namespace
+
+juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
+{
+    juce::StringArray positionnels;
+
+    for (int i = 0; i < mots.size(); ++i)
+    {
+        const auto& mot = mots[i];
+
+        if (mot == "--aide" || mot == "--help" || mot == "-h")
+        {
+            arguments.aide = true;
+            continue;
+        }
+
+        if (! mot.startsWith ("-") || mot == "-")
+        {
+            positionnels.add (mot);
+            continue;
+        }
+
+        const auto nom = mot.startsWith ("--") ? mot.substring (2) : juce::String();
+
+        if (nom != "bloc" && ! estParametre (nom))
+            return fr ("Option inconnue : « ") + mot + fr (" ».");
+
+        if (i + 1 >= mots.size())
+            return fr ("L'option « ") + mot + fr (" » attend une valeur.");
+
+        const auto valeur = mots[++i];
+
+        if (nom == "bloc")
+        {
+            if (! lireEntier (valeur, arguments.bloc) || arguments.bloc < 1 || arguments.bloc > blocMaximum)
+                return fr ("La taille de bloc doit être un entier de 1 à ") + juce::String (blocMaximum)
+                     + fr (", pas « ") + valeur + fr (" ».");
+            continue;
+        }
+
+        arguments.reglages.push_back ({ nom, valeur });
+    }
+
+    if (positionnels.size() > 2)
+        return fr ("Trop de fichiers : « ") + positionnels[2]
+             + fr (" » est de trop (un fichier d'entrée et un fichier de sortie au plus).");
+
+    arguments.entree = positionnels[0];
+    arguments.sortie = positionnels[1];
+    return {};
+}
+} // namespace quelmor::rendu

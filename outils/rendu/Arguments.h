@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace quelmor::rendu
+{
+inline constexpr int blocParDefaut = 512;
+inline constexpr int blocMaximum = 1 << 20;
+
+/** One parameter as typed on the command line: its ID and the value's text, checked later
+    against the parameter itself. */
+struct Reglage
+{
+    juce::String identifiant;
+    juce::String texte;
+};
+
+struct Arguments
+{
+    juce::String entree;   // empty: render the demo
+    juce::String sortie;   // empty: "<entree>-corrige.<ext>" next to the input
+    int bloc = blocParDefaut;
+    std::vector<Reglage> reglages;
+    bool aide = false;
+};
+
+/** Reads the command line (without the program name). Options may stand anywhere between
+    the file names. Returns an empty string on success, else the French error message. */
+juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments);
+} // namespace quelmor::rendu

@@ -1,0 +1,159 @@
+#include "outils/rendu/Reglages.h"
+#include "outils/rendu/Texte.h"
+
+#include "processeur/Parametres.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace quelmor::rendu
+{
+namespace
+{
+constexpr int largeurNom = 30;
+
+bool lireNombre (const juce::String& texte, float& valeur)
+{
+    // A French user may well write "1,5".
+    const auto t = texte.trim().replaceCharacter (',', '.').toStdString();
+    if (t.empty())
+        return false;
+
+    char* fin = nullptr;
+    const double v = std::strtod (t.c_str(), &fin);
+    if (fin != t.c_str() + t.size() || ! std::isfinite (v))
+        return false;
+
+    valeur = (float) v;
+    return true;
+}
+
+bool lireOuiNon (const juce::String& texte, bool& valeur)
+{
+    const auto t = texte.trim().toLowerCase();
+    if (t == "1" || t == "oui")
+        valeur = true;
+    else if (t == "0" || t == "non")
+        valeur = false;
+    else
+        return false;
+    return true;
+}
+
+juce::String avecUnite (const juce::RangedAudioParameter& p, const juce::String& texte)
+{
+    const auto unite = p.getLabel();
+    return unite.isEmpty() ? texte : texte + " " + unite;
+}
+
+juce::String texteValeur (const juce::RangedAudioParameter& p, float normalisee)
+{
+    if (dynamic_cast<const juce::AudioParameterBool*> (&p) != nullptr)
+        return normalisee > 0.5f ? "oui" : "non";
+    return avecUnite (p, p.getText (normalisee, 0));
+}
+
+juce::String valeursPossibles (const juce::RangedAudioParameter& p)
+{
+    if (auto* choix = dynamic_cast<const juce::AudioParameterChoice*> (&p))
+        return choix->choices.joinIntoString ("|");
+    if (dynamic_cast<const juce::AudioParameterBool*> (&p) != nullptr)
+        return "0|1|oui|non";
+    return "N";
+}
+} // namespace
+
+juce::String appliquerReglages (juce::AudioProcessorValueTreeState& parametres,
+                                const std::vector<Reglage>& reglages)
+{
+    for (const auto& r : reglages)
+    {
+        auto* p = parametres.getParameter (r.identifiant);
+        if (p == nullptr)
+            return fr ("Paramètre inconnu : « ") + r.identifiant + fr (" ».");
+
+        float valeur = 0.0f;
+
+        if (auto* choix = dynamic_cast<juce::AudioParameterChoice*> (p))
+        {
+            const int indice = choix->choices.indexOf (r.texte.trim(), true);
+            if (indice < 0)
+                return fr ("Valeur inconnue pour --") + r.identifiant + fr (" : « ") + r.texte
+                     + fr (" » (valeurs possibles : ") + choix->choices.joinIntoString (", ") + ").";
+            valeur = (float) indice;
+        }
+        else if (dynamic_cast<juce::AudioParameterBool*> (p) != nullptr)
+        {
+            bool oui = false;
+            if (! lireOuiNon (r.texte, oui))
+                return fr ("--") + r.identifiant + fr (" attend 0, 1, oui ou non, pas « ") + r.texte
+                     + fr (" ».");
+            valeur = oui ? 1.0f : 0.0f;
+        }
+        else if (! lireNombre (r.texte, valeur))
+        {
+            return fr ("--") + r.identifiant + fr (" attend un nombre, pas « ") + r.texte + fr (" ».");
+        }
+
+        p->setValueNotifyingHost (p->convertTo0to1 (valeur));
+    }
+
+    return {};
+}
+
+juce::StringArray decrireReglages (juce::AudioProcessorValueTreeState& parametres)
+{
+    juce::StringArray lignes;
+    for (auto* id : parametres::ordre)
+        if (auto* p = parametres.getParameter (id))
+        {
+            // Hosts show the switch as on/off; the tool answers in the words it accepts.
+            const auto valeur = dynamic_cast<juce::AudioParameterBool*> (p) != nullptr
+                                    ? texteValeur (*p, p->getValue())
+                                    : avecUnite (*p, p->getCurrentValueAsText());
+            lignes.add (p->getName (100).paddedRight (' ', largeurNom) + valeur);
+        }
+    return lignes;
+}
+
+juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
+{
+    juce::String t;
+    t << fr ("Utilisation : sonadrin-rendu [options] [entrée [sortie]] [options]\n"
+                "\n"
+                "Passe un fichier audio (WAV, AIFF ou FLAC) dans Sonadrin hors temps réel, comme le\n"
+                "ferait un hôte, et écrit le résultat dans le même format, à la même fréquence, avec la\n"
+                "même résolution, le même nombre de canaux (1 ou 2) et la même durée. La latence est\n"
+                "compensée : le résultat est calé sur l'entrée.\n"
+                "\n"
+                "Sans sortie, le résultat s'appelle <entrée>-corrige.<ext>, à côté de l'entrée ; un\n"
+                "fichier existant est remplacé.\n"
+                "Sans entrée, un signal de démonstration est écrit dans le dossier courant\n"
+                "(sonadrin-demo.wav), puis traité (sonadrin-demo-corrige.wav).\n"
+                "\n"
+                "Options, avant ou après les fichiers :\n");
+
+    for (auto* id : parametres::ordre)
+        if (auto* p = parametres.getParameter (id))
+        {
+            auto ligne = ("  --" + juce::String (id) + " " + valeursPossibles (*p)).paddedRight (' ', largeurNom)
+                       + p->getName (100);
+
+            if (dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr)
+                ligne << fr (", de ") << texteValeur (*p, 0.0f) << fr (" à ") << texteValeur (*p, 1.0f);
+
+            ligne << fr (" (défaut : ") << texteValeur (*p, p->getDefaultValue()) << ")\n";
+            t << ligne;
+        }
+
+    t << juce::String ("  --bloc N").paddedRight (' ', largeurNom)
+      << fr ("Taille des blocs de l'hôte, de 1 à ") << blocMaximum << fr (" (défaut : ")
+      << blocParDefaut << ")\n"
+      << juce::String ("  --aide, --help, -h").paddedRight (' ', largeurNom)
+      << fr ("Affiche cette aide\n"
+                "\n"
+                "Les valeurs s'écrivent dans l'unité du paramètre (fréquences en Hz, décimales avec\n"
+                "une virgule ou un point) ; hors limites, elles sont ramenées à la limite la plus proche.\n");
+    return t;
+}
+} // namespace quelmor::rendu

@@ -1,0 +1,88 @@
+#include "outils/rendu/Arguments.h"
+#include "outils/rendu/Demo.h"
+#include "outils/rendu/Reglages.h"
+#include "outils/rendu/Rendu.h"
+#include "outils/rendu/Texte.h"
+
+#include <juce_events/juce_events.h>
+
+#include <exception>
+#include <iostream>
+
+using namespace quelmor::rendu;
+
+namespace
+{
+constexpr int codeEchec = 1;
+constexpr int codeUsage = 2;
+
+int echouer (const juce::String& message, int code)
+{
+    std::cerr << "sonadrin-rendu : " << message.toStdString() << '\n';
+    if (code == codeUsage)
+        std::cerr << fr ("Voir « sonadrin-rendu --aide ».").toStdString() << '\n';
+    return code;
+}
+
+int executer (const juce::StringArray& mots)
+{
+    Arguments arguments;
+    if (const auto erreur = lireArguments (mots, arguments); erreur.isNotEmpty())
+        return echouer (erreur, codeUsage);
+
+    SonadrinProcessor processeur;
+
+    if (arguments.aide)
+    {
+        std::cout << texteAide (processeur.parametres).toStdString();
+        return 0;
+    }
+
+    // Every value is checked before anything is read or written.
+    if (const auto erreur = appliquerReglages (processeur.parametres, arguments.reglages); erreur.isNotEmpty())
+        return echouer (erreur, codeUsage);
+
+    const auto dossier = juce::File::getCurrentWorkingDirectory();
+    juce::File entree, sortie;
+
+    if (arguments.entree.isEmpty())
+    {
+        entree = dossier.getChildFile ("sonadrin-demo.wav");
+        sortie = dossier.getChildFile ("sonadrin-demo-corrige.wav");
+
+        if (const auto erreur = ecrireWav (genererDemo(), frequenceDemo, bitsDemo, entree); erreur.isNotEmpty())
+            return echouer (erreur, codeEchec);
+        std::cout << fr ("Signal de démonstration écrit : ").toStdString()
+                  << entree.getFullPathName().toStdString() << "\n\n";
+    }
+    else
+    {
+        entree = dossier.getChildFile (arguments.entree);
+        if (arguments.sortie.isNotEmpty())
+            sortie = dossier.getChildFile (arguments.sortie);
+    }
+
+    if (const auto erreur = rendre (processeur, entree, sortie, arguments.bloc, std::cout); erreur.isNotEmpty())
+        return echouer (erreur, codeEchec);
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    // The processor's parameter state runs timers, which need JUCE's message manager.
+    const juce::ScopedJuceInitialiser_GUI juce;
+
+    juce::StringArray mots;
+    for (int i = 1; i < argc; ++i)
+        mots.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        return executer (mots);
+    }
+    catch (const std::exception& e)
+    {
+        return echouer (fr ("erreur inattendue : ") + e.what(), codeEchec);
+    }
+}

@@ -1,0 +1,533 @@
+#include "processeur/Parametres.h"
+#include "processeur/SonadrinProcessor.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+using Mots = std::vector<std::string>;
+
+// The engine with nothing to cut is a pure delay: what survives is float and FFT rounding.
+constexpr float toleranceDelai = 1.0e-3f;
+
+struct Resultat
+{
+    int code = -1;
+    juce::String sortie, erreurs;
+};
+
+struct Son
+{
+    juce::AudioBuffer<float> audio;
+    double frequence = 48000.0;
+    int bits = 24;
+    bool flottant = false;
+    juce::String format;
+};
+
+juce::String fr (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+
+std::string citer (const std::string& s)
+{
+    std::string r = "'";
+    for (char c : s)
+        r += c == '\'' ? std::string ("'\\''") : std::string (1, c);
+    return r + "'";
+}
+
+juce::File nouveauDossier (const juce::String& prefixe)
+{
+    auto d = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefixe, "", false);
+    d.createDirectory();
+    return d;
+}
+
+juce::AudioFormat* formatPour (juce::AudioFormatManager& formats, const juce::File& f)
+{
+    return formats.findFormatForFileExtension (f.getFileExtension());
+}
+
+void ecrire (const juce::File& f, const Son& son)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    auto* format = formatPour (formats, f);
+    ASSERT_NE (format, nullptr) << f.getFullPathName();
+
+    f.deleteFile();
+    auto flux = std::make_unique<juce::FileOutputStream> (f);
+    ASSERT_TRUE (flux->openedOk());
+    std::unique_ptr<juce::AudioFormatWriter> ecrivain (format->createWriterFor (
+        flux.get(), son.frequence, (unsigned int) son.audio.getNumChannels(), son.bits, {}, 0));
+    ASSERT_NE (ecrivain, nullptr) << f.getFullPathName();
+    flux.release();
+    ASSERT_TRUE (ecrivain->writeFromAudioSampleBuffer (son.audio, 0, son.audio.getNumSamples()));
+}
+
+std::optional<Son> lire (const juce::File& f)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (f));
+    if (lecteur == nullptr)
+        return std::nullopt;
+
+    Son son;
+    son.audio.setSize ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
+    lecteur->read (&son.audio, 0, son.audio.getNumSamples(), 0, true, true);
+    son.frequence = lecteur->sampleRate;
+    son.bits = (int) lecteur->bitsPerSample;
+    son.flottant = lecteur->usesFloatingPointData;
+    son.format = lecteur->getFormatName();
+    return son;
+}
+
+/** Silence with two clicks per channel, at different places in each channel so a swap shows,
+    one right at the start and one right at the end so a misplaced latency cut shows. */
+Son clics (int canaux, double frequence, int bits, int longueur)
+{
+    Son son;
+    son.frequence = frequence;
+    son.bits = bits;
+    son.audio.setSize (canaux, longueur);
+    son.audio.clear();
+    son.audio.setSample (0, 7, 0.5f);
+    son.audio.setSample (0, longueur - 3, -0.25f);
+    if (canaux > 1)
+    {
+        son.audio.setSample (1, 1000, 0.75f);
+        son.audio.setSample (1, longueur - 500, -0.5f);
+    }
+    return son;
+}
+
+/** A sine in seeded noise: material with some content everywhere. */
+Son sinusBruit (int canaux, int longueur)
+{
+    Son son;
+    son.audio.setSize (canaux, longueur);
+    juce::Random hasard (1234);
+    for (int c = 0; c < canaux; ++c)
+        for (int i = 0; i < longueur; ++i)
+            son.audio.setSample (c, i, 0.3f * std::sin (0.07f * (float) i * (float) (c + 1))
+                                           + 0.05f * (hasard.nextFloat() - 0.5f));
+    return son;
+}
+
+/** A hand-made mono AIFF in 32-bit integers: readable here, but not a depth the AIFF writer
+    offers, so rendering it fails once the temporary output exists. */
+void ecrireAiff32Bits (const juce::File& f, int longueur)
+{
+    juce::MemoryOutputStream son;
+    son.write ("FORM", 4);
+    son.writeIntBigEndian (4 + 8 + 18 + 8 + 8 + 4 * longueur);
+    son.write ("AIFF", 4);
+    son.write ("COMM", 4);
+    son.writeIntBigEndian (18);
+    son.writeShortBigEndian (1);
+    son.writeIntBigEndian (longueur);
+    son.writeShortBigEndian (32);
+    const unsigned char frequence[10] = { 0x40, 0x0E, 0xBB, 0x80, 0, 0, 0, 0, 0, 0 }; // 48 kHz, 80-bit float
+    son.write (frequence, sizeof (frequence));
+    son.write ("SSND", 4);
+    son.writeIntBigEndian (8 + 4 * longueur);
+    son.writeIntBigEndian (0);
+    son.writeIntBigEndian (0);
+    for (int i = 0; i < longueur; ++i)
+        son.writeIntBigEndian (i == 10 ? 1 << 30 : 0);
+    ASSERT_TRUE (f.replaceWithData (son.getData(), son.getDataSize()));
+}
+
+struct Ecart
+{
+    float valeur = 0.0f;
+    int canal = 0, position = 0;
+};
+
+Ecart ecartMax (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>* b)
+{
+    Ecart e;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+        {
+            const float d = std::abs (a.getSample (c, i) - (b != nullptr ? b->getSample (c, i) : 0.0f));
+            if (d > e.valeur)
+                e = { d, c, i };
+        }
+    return e;
+}
+
+/** Each file (and folder) under `dossier`, with its size and a fingerprint of its contents. */
+std::map<juce::String, juce::String> etat (const juce::File& dossier)
+{
+    std::map<juce::String, juce::String> fichiers;
+    for (const auto& f : dossier.findChildFiles (juce::File::findFilesAndDirectories, true))
+    {
+        juce::MemoryBlock contenu;
+        if (f.existsAsFile())
+            f.loadFileAsData (contenu);
+        const auto empreinte = std::hash<std::string_view>() (
+            std::string_view (static_cast<const char*> (contenu.getData()), contenu.getSize()));
+        fichiers[f.getRelativePathFrom (dossier)] =
+            f.isDirectory() ? juce::String ("dossier")
+                            : juce::String (contenu.getSize()) + " octets " + juce::String::toHexString ((juce::int64) empreinte);
+    }
+    return fichiers;
+}
+
+/** The text the renderer printed after the parameter's name on its settings line. */
+juce::String valeurAffichee (const juce::String& journal, const char* identifiant)
+{
+    SonadrinProcessor p;
+    const auto nom = p.parametres.getParameter (identifiant)->getName (100);
+    for (const auto& ligne : juce::StringArray::fromLines (journal))
+        if (ligne.trimStart().startsWith (nom))
+            return ligne.trimStart().substring (nom.length()).trim();
+    return "(ligne absente)";
+}
+
+class OutilRendu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dossier = nouveauDossier ("sonadrin-rendu-");
+        journaux = nouveauDossier ("sonadrin-rendu-journaux-");
+    }
+
+    void TearDown() override
+    {
+        dossier.deleteRecursively();
+        journaux.deleteRecursively();
+    }
+
+    /** Runs the renderer with `dossier` as its current folder. Its streams go to files outside
+        that folder, so they never count as something it left behind. */
+    Resultat lancer (const Mots& arguments, const juce::File& ou = {}) const
+    {
+        const auto dans = ou == juce::File() ? dossier : ou;
+        const auto sortie = journaux.getChildFile ("sortie.txt");
+        const auto erreurs = journaux.getChildFile ("erreurs.txt");
+
+        std::string commande = "cd " + citer (dans.getFullPathName().toStdString()) + " && " + citer (RENDU_EXE);
+        for (const auto& a : arguments)
+            commande += " " + citer (a);
+        commande += " >" + citer (sortie.getFullPathName().toStdString()) + " 2>"
+                  + citer (erreurs.getFullPathName().toStdString());
+
+        const int statut = std::system (commande.c_str());
+
+        Resultat r;
+        r.code = WIFEXITED (statut) ? WEXITSTATUS (statut) : -1;
+        r.sortie = sortie.loadFileAsString();
+        r.erreurs = erreurs.loadFileAsString();
+        return r;
+    }
+
+    juce::File dossier, journaux;
+};
+
+//==============================================================================
+struct CasFichier
+{
+    const char* nom;
+    const char* extension;
+    int canaux;
+    double frequence;
+    int bits;
+    int bloc; // 0: the default
+};
+
+void PrintTo (const CasFichier& c, std::ostream* os) { *os << c.nom; }
+
+const CasFichier casFichiers[] = {
+    { "WavMono", "wav", 1, 48000.0, 24, 0 },
+    { "WavStereo", "wav", 2, 48000.0, 24, 0 },
+    { "BlocQuiNeDivisePasLaLongueur", "wav", 2, 48000.0, 24, 333 },
+    { "BlocDeUnEchantillon", "wav", 1, 48000.0, 16, 1 },
+    { "BlocPlusLongQueLeFichier", "wav", 2, 48000.0, 24, 100000 },
+    { "Flottant96kHzLatenceDoublee", "wav", 2, 96000.0, 32, 0 },
+    { "Flac", "flac", 2, 44100.0, 16, 512 },
+    { "Aiff", "aiff", 1, 44100.0, 24, 256 },
+};
+
+class FichierRendu : public OutilRendu, public ::testing::WithParamInterface<CasFichier> {};
+
+TEST_P (FichierRendu, GardeFormatLongueurEtCalageDesClics)
+{
+    const auto& cas = GetParam();
+    const juce::String ext = cas.extension;
+    const auto entree = clics (cas.canaux, cas.frequence, cas.bits, (int) cas.frequence);
+    ecrire (dossier.getChildFile ("a." + ext), entree);
+
+    Mots arguments { "a." + ext.toStdString(), "b." + ext.toStdString(),
+                     "--resonances", "0", "--equilibre", "0", "--brillance", "0" };
+    if (cas.bloc > 0)
+        arguments.insert (arguments.end(), { "--bloc", std::to_string (cas.bloc) });
+
+    const auto r = lancer (arguments);
+    ASSERT_EQ (r.code, 0) << r.erreurs;
+
+    const auto sortie = lire (dossier.getChildFile ("b." + ext));
+    ASSERT_TRUE (sortie.has_value());
+    EXPECT_EQ (sortie->format, lire (dossier.getChildFile ("a." + ext))->format);
+    EXPECT_EQ (sortie->frequence, cas.frequence);
+    EXPECT_EQ (sortie->bits, cas.bits);
+    EXPECT_EQ (sortie->flottant, cas.bits == 32);
+    ASSERT_EQ (sortie->audio.getNumChannels(), cas.canaux);
+    ASSERT_EQ (sortie->audio.getNumSamples(), entree.audio.getNumSamples());
+
+    const auto e = ecartMax (sortie->audio, &entree.audio);
+    EXPECT_LT (e.valeur, toleranceDelai) << "canal " << e.canal << ", echantillon " << e.position;
+
+    // Nothing else is left next to the result, the temporary file least of all.
+    EXPECT_EQ (etat (dossier).size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, FichierRendu, ::testing::ValuesIn (casFichiers),
+                          [] (const auto& p) { return std::string (p.param.nom); });
+
+//==============================================================================
+TEST_F (OutilRendu, LesOptionsSeLisentAvantEntreOuApresLesFichiers)
+{
+    ecrire (dossier.getChildFile ("a.wav"), sinusBruit (2, 20000));
+
+    const std::vector<Mots> ordres = {
+        { "a.wav", "b0.wav", "--bas", "200", "--mode", "Instrument", "--resonances", "80", "--bloc", "256" },
+        { "--bas", "200", "--mode", "Instrument", "--resonances", "80", "--bloc", "256", "a.wav", "b1.wav" },
+        { "--bas", "200", "a.wav", "--mode", "Instrument", "b2.wav", "--resonances", "80", "--bloc", "256" },
+    };
+
+    for (size_t i = 0; i < ordres.size(); ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto r = lancer (ordres[i]);
+        ASSERT_EQ (r.code, 0) << r.erreurs;
+        EXPECT_EQ (valeurAffichee (r.sortie, quelmor::parametres::bas), "200 Hz");
+        EXPECT_EQ (valeurAffichee (r.sortie, quelmor::parametres::mode), "Instrument");
+        EXPECT_EQ (valeurAffichee (r.sortie, quelmor::parametres::resonances), "80");
+        EXPECT_TRUE (r.sortie.contains (fr ("Bloc : 256 échantillons"))) << r.sortie;
+        EXPECT_TRUE (dossier.getChildFile ("b" + juce::String ((int) i) + ".wav")
+                         .hasIdenticalContentTo (dossier.getChildFile ("b0.wav")));
+    }
+}
+
+TEST_F (OutilRendu, ChaqueOptionRegleSonParametreDansSonUnite)
+{
+    ecrire (dossier.getChildFile ("a.wav"), clics (1, 48000.0, 24, 4800));
+
+    namespace id = quelmor::parametres;
+    const struct
+    {
+        const char* identifiant;
+        const char* texte;
+        const char* affiche;
+    } cas[] = {
+        { id::resonances, "40", "40" },
+        { id::resonances, "150", "100" },    // clamped by the parameter
+        { id::equilibre, "0", "0" },
+        { id::brillance, "-20", "-20" },
+        { id::brillance, "-20,4", "-20" },   // French decimal comma, snapped to the step
+        { id::retrait, "oui", "oui" },
+        { id::retrait, "1", "oui" },
+        { id::mode, "Instrument", "Instrument" },
+        { id::mode, "voix", "Voix" },
+        { id::profondeur, "150", "150 %" },
+        { id::profondeur, "10", "25 %" },
+        { id::bas, "200", "200 Hz" },
+        { id::bas, "1234", "1,2 kHz" },
+        { id::haut, "8000", "8,0 kHz" },
+        { id::haut, "50000", "20 kHz" },
+    };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (std::string (c.identifiant) + " " + c.texte);
+        const auto r = lancer ({ "a.wav", "b.wav", std::string ("--") + c.identifiant, c.texte });
+        ASSERT_EQ (r.code, 0) << r.erreurs;
+        EXPECT_EQ (valeurAffichee (r.sortie, c.identifiant), fr (c.affiche)) << r.sortie;
+    }
+}
+
+TEST_F (OutilRendu, RetraitRendCeQuiEstRetire)
+{
+    const auto entree = clics (2, 48000.0, 24, 9000);
+    ecrire (dossier.getChildFile ("a.wav"), entree);
+
+    const struct
+    {
+        const char* texte;
+        bool retire;
+    } cas[] = { { "1", true }, { "oui", true }, { "0", false }, { "non", false } };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.texte);
+        const auto r = lancer ({ "a.wav", "b.wav", "--resonances", "0", "--equilibre", "0", "--retrait", c.texte });
+        ASSERT_EQ (r.code, 0) << r.erreurs;
+        const auto sortie = lire (dossier.getChildFile ("b.wav"));
+        ASSERT_TRUE (sortie.has_value());
+
+        // With nothing cut, what is removed is silence and the rest is the input itself.
+        const auto e = ecartMax (sortie->audio, c.retire ? nullptr : &entree.audio);
+        EXPECT_LT (e.valeur, toleranceDelai) << "canal " << e.canal << ", echantillon " << e.position;
+    }
+}
+
+TEST_F (OutilRendu, SansSortieEcritACoteDeLEntree)
+{
+    dossier.getChildFile ("sons").createDirectory();
+    ecrire (dossier.getChildFile ("sons/voix.flac"), clics (1, 44100.0, 16, 4410));
+
+    const auto r = lancer ({ "sons/voix.flac" });
+    ASSERT_EQ (r.code, 0) << r.erreurs;
+
+    const auto sortie = lire (dossier.getChildFile ("sons/voix-corrige.flac"));
+    ASSERT_TRUE (sortie.has_value());
+    EXPECT_EQ (sortie->format, "FLAC file");
+    EXPECT_EQ (etat (dossier).size(), 3u); // sons/, the input, the result
+}
+
+//==============================================================================
+/** Mean power around `hz` over the whole signal (first channel), from Hann-windowed frames. */
+double puissanceVers (const juce::AudioBuffer<float>& audio, double fe, double hz)
+{
+    constexpr int taille = 8192;
+    double somme = 0.0;
+    int trames = 0;
+    for (int debut = 0; debut + taille <= audio.getNumSamples(); debut += taille / 2, ++trames)
+    {
+        double re = 0.0, im = 0.0;
+        for (int i = 0; i < taille; ++i)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / taille);
+            const double phase = 2.0 * juce::MathConstants<double>::pi * hz * i / fe;
+            re += w * audio.getSample (0, debut + i) * std::cos (phase);
+            im -= w * audio.getSample (0, debut + i) * std::sin (phase);
+        }
+        somme += re * re + im * im;
+    }
+    return somme / juce::jmax (1, trames);
+}
+
+TEST_F (OutilRendu, DemoSansEntree)
+{
+    const auto r = lancer ({ "--bloc", "1024" });
+    ASSERT_EQ (r.code, 0) << r.erreurs;
+
+    const auto demo = lire (dossier.getChildFile ("sonadrin-demo.wav"));
+    const auto corrige = lire (dossier.getChildFile ("sonadrin-demo-corrige.wav"));
+    ASSERT_TRUE (demo.has_value());
+    ASSERT_TRUE (corrige.has_value());
+    EXPECT_EQ (etat (dossier).size(), 2u);
+
+    EXPECT_EQ (demo->frequence, 48000.0);
+    EXPECT_EQ (demo->bits, 24);
+    EXPECT_EQ (demo->audio.getNumChannels(), 2);
+    EXPECT_GE (demo->audio.getNumSamples(), 48000 * 2);
+    EXPECT_EQ (corrige->audio.getNumSamples(), demo->audio.getNumSamples());
+    EXPECT_EQ (corrige->audio.getNumChannels(), 2);
+    EXPECT_GT (corrige->audio.getMagnitude (0, corrige->audio.getNumSamples()), 0.1f);
+
+    // The resonances it exists to show stand well above the floor between nearby harmonics.
+    const struct
+    {
+        double resonance, entreHarmoniques;
+    } pics[] = { { 1700.0, 6.5 * 220.0 }, { 3400.0, 14.5 * 220.0 } };
+    for (const auto& p : pics)
+        EXPECT_GT (puissanceVers (demo->audio, 48000.0, p.resonance),
+                   30.0 * puissanceVers (demo->audio, 48000.0, p.entreHarmoniques))
+            << p.resonance << " Hz";
+
+    // Seeded: a second run writes the very same demo.
+    const auto ailleurs = nouveauDossier ("sonadrin-rendu-demo-");
+    EXPECT_EQ (lancer ({}, ailleurs).code, 0);
+    EXPECT_TRUE (ailleurs.getChildFile ("sonadrin-demo.wav").hasIdenticalContentTo (dossier.getChildFile ("sonadrin-demo.wav")));
+    ailleurs.deleteRecursively();
+}
+
+//==============================================================================
+struct CasRefus
+{
+    const char* nom;
+    Mots arguments;
+};
+
+void PrintTo (const CasRefus& c, std::ostream* os) { *os << c.nom; }
+
+const CasRefus casRefus[] = {
+    { "EntreeAbsente", { "absent.wav", "b.wav" } },
+    { "EntreeIllisible", { "texte.wav", "b.wav" } },
+    { "TroisCanaux", { "trois.wav", "b.wav" } },
+    { "ResolutionQueLeFormatNePeutEcrire", { "a32.aiff", "b.aiff" } },
+    { "OptionInconnue", { "a.wav", "b.wav", "--foo", "3" } },
+    { "TiretSeul", { "-x", "a.wav", "b.wav" } },
+    { "ValeurManquante", { "a.wav", "b.wav", "--bas" } },
+    { "ValeurNonNumerique", { "a.wav", "b.wav", "--bas", "abc" } },
+    { "NombreSuiviDeTexte", { "a.wav", "b.wav", "--profondeur", "150abc" } },
+    { "ValeurInfinie", { "a.wav", "b.wav", "--haut", "inf" } },
+    { "ChoixInconnu", { "--mode", "Piano", "a.wav", "b.wav" } },
+    { "RetraitNiOuiNiNon", { "--retrait", "2", "a.wav", "b.wav" } },
+    { "BlocNul", { "--bloc", "0", "a.wav", "b.wav" } },
+    { "BlocNegatif", { "--bloc", "-4", "a.wav", "b.wav" } },
+    { "BlocNonNumerique", { "--bloc", "abc", "a.wav", "b.wav" } },
+    { "BlocFractionnaire", { "--bloc", "12.5", "a.wav", "b.wav" } },
+    { "TropDeFichiers", { "a.wav", "b.wav", "c.wav" } },
+    { "SortieDansUnDossierAbsent", { "a.wav", "absent/b.wav" } },
+    { "SortieEstUnDossier", { "a.wav", "dossier.wav" } },
+    { "SortieDAutreFormat", { "a.wav", "b.flac" } },
+    { "SortieEgaleEntree", { "a.wav", "a.wav" } },
+    { "SansSortieAvecOptionInconnue", { "a.wav", "--foo", "3" } },
+    { "DemoAvecChoixInconnu", { "--mode", "Piano" } },
+    { "DemoAvecBlocNul", { "--bloc", "0" } },
+};
+
+class RefusRendu : public OutilRendu, public ::testing::WithParamInterface<CasRefus> {};
+
+TEST_P (RefusRendu, MessageCodeNonNulEtRienLaisse)
+{
+    ecrire (dossier.getChildFile ("a.wav"), clics (1, 48000.0, 24, 4800));
+    ecrire (dossier.getChildFile ("trois.wav"), sinusBruit (3, 4800));
+    ecrireAiff32Bits (dossier.getChildFile ("a32.aiff"), 4800);
+    dossier.getChildFile ("texte.wav").replaceWithText ("ceci n'est pas un son\n");
+    dossier.getChildFile ("dossier.wav/garder.txt").create();
+    const auto avant = etat (dossier);
+
+    ASSERT_EQ (lire (dossier.getChildFile ("a32.aiff"))->bits, 32);
+
+    const auto r = lancer (GetParam().arguments);
+
+    EXPECT_NE (r.code, 0);
+    EXPECT_TRUE (r.erreurs.trim().isNotEmpty());
+    EXPECT_EQ (etat (dossier), avant) << r.sortie;
+}
+
+INSTANTIATE_TEST_SUITE_P (EntreesInvalides, RefusRendu, ::testing::ValuesIn (casRefus),
+                          [] (const auto& p) { return std::string (p.param.nom); });
+
+//==============================================================================
+TEST_F (OutilRendu, AideListeChaqueOption)
+{
+    for (const char* option : { "--aide", "--help", "-h" })
+    {
+        SCOPED_TRACE (option);
+        const auto r = lancer ({ option });
+        EXPECT_EQ (r.code, 0);
+        EXPECT_TRUE (r.erreurs.isEmpty()) << r.erreurs;
+        for (auto* id : quelmor::parametres::ordre)
+            EXPECT_TRUE (r.sortie.contains ("--" + juce::String (id) + " ")) << id;
+        EXPECT_TRUE (r.sortie.contains ("--bloc "));
+        EXPECT_TRUE (etat (dossier).empty());
+    }
+}
+} // namespace
