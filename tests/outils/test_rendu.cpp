@@ -47,7 +47,9 @@ std::string citer (const std::string& s)
 
 juce::File nouveauDossier (const juce::String& prefixe)
 {
-    auto d = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefixe, "", false);
+    // A unique name: CTest runs these tests in several processes at once.
+    auto d = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                 .getChildFile (prefixe + "-" + juce::Uuid().toString());
     d.createDirectory();
     return d;
 }
