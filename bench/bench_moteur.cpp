@@ -16,12 +16,11 @@
 
 namespace
 {
-constexpr double frequence = 48000.0;
 constexpr int tailleBloc = 512;
 
-std::vector<float> signalDEssai (int longueur, unsigned graine)
+std::vector<float> signalDEssai (int longueur, double frequence, unsigned graine)
 {
-    // A harmonic tone over noise: detection will have something to chew on.
+    // A harmonic tone over noise, loud enough to keep every frame active.
     std::mt19937 gen (graine);
     std::uniform_real_distribution<float> bruit (-0.05f, 0.05f);
     std::vector<float> s ((size_t) longueur);
@@ -29,63 +28,92 @@ std::vector<float> signalDEssai (int longueur, unsigned graine)
     {
         float x = bruit (gen);
         for (int h = 1; h <= 8; ++h)
-            x += 0.2f / (float) h * std::sin (6.2831853f * 220.0f * (float) h * (float) i / (float) frequence);
+            x += 0.2f / (float) h * (float) std::sin (6.283185307 * 220.0 * h * i / frequence);
         s[(size_t) i] = x;
     }
     return s;
 }
 
-void traiterStereo (benchmark::State& state)
+void compterTempsReel (benchmark::State& state, double frequence)
 {
-    quelmor::Correcteur correcteur;
-    correcteur.preparer (frequence, 2);
-    const quelmor::Consignes consignes;
-
-    const int longueur = 48000;
-    const auto gauche = signalDEssai (longueur, 1), droite = signalDEssai (longueur, 2);
-    std::vector<float> a ((size_t) tailleBloc), b ((size_t) tailleBloc);
-    float* canaux[] = { a.data(), b.data() };
-
-    int position = 0;
-    for (auto _ : state)
-    {
-        std::copy_n (gauche.begin() + position, tailleBloc, a.begin());
-        std::copy_n (droite.begin() + position, tailleBloc, b.begin());
-        correcteur.traiter (canaux, 2, tailleBloc, consignes);
-        benchmark::DoNotOptimize (a.data());
-        position = (position + tailleBloc) % (longueur - tailleBloc);
-    }
     state.counters["temps_reel"] = benchmark::Counter ((double) state.iterations() * tailleBloc / frequence,
                                                        benchmark::Counter::kIsRate);
 }
 
-// The FFT work of one stereo frame: two forward, two inverse, and the pitch estimate's inverse.
-void plancherFFT (benchmark::State& state)
+// Arguments: channels, sample rate. The whole engine, all controls at their defaults.
+void moteur (benchmark::State& state)
 {
-    quelmor::Transformee fft (11);
-    std::vector<float> travail (2 * 2048);
-    const auto entree = signalDEssai (2048, 3);
+    const int canaux = (int) state.range (0);
+    const double frequence = (double) state.range (1);
+    quelmor::Correcteur correcteur;
+    correcteur.preparer (frequence, canaux);
+    const quelmor::Consignes consignes;
+
+    const int longueur = (int) frequence;
+    std::vector<std::vector<float>> source, bloc;
+    std::vector<float*> pointeurs;
+    for (int c = 0; c < canaux; ++c)
+    {
+        source.push_back (signalDEssai (longueur, frequence, (unsigned) c + 1));
+        bloc.emplace_back (tailleBloc);
+    }
+    for (auto& b : bloc)
+        pointeurs.push_back (b.data());
+
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < canaux; ++c)
+            std::copy_n (source[(size_t) c].begin() + position, tailleBloc, bloc[(size_t) c].begin());
+        correcteur.traiter (pointeurs.data(), canaux, tailleBloc, consignes);
+        benchmark::DoNotOptimize (pointeurs.data());
+        position = (position + tailleBloc) % (longueur - tailleBloc);
+    }
+    compterTempsReel (state, frequence);
+}
+
+// The bare FFT work the engine does for the same audio: per frame, one forward and one inverse
+// transform per channel and the pitch estimate's inverse; one frame every N/4 samples.
+void plancher (benchmark::State& state)
+{
+    const int canaux = (int) state.range (0);
+    const double frequence = (double) state.range (1);
+    quelmor::Correcteur reference;
+    reference.preparer (frequence, canaux);
+    const int n = reference.tailleTrame();
+    const int ordre = (int) std::lround (std::log2 (n));
+
+    quelmor::Transformee fft (ordre);
+    std::vector<float> travail (2 * (size_t) n);
+    const auto entree = signalDEssai (n, frequence, 3);
+    const int sautsParTrame = n / 4;
+    long echantillons = 0;
 
     for (auto _ : state)
     {
-        for (int c = 0; c < 2; ++c)
+        // A 512-sample block completes a frame every N/4 samples.
+        echantillons += tailleBloc;
+        while (echantillons >= sautsParTrame)
         {
-            std::copy (entree.begin(), entree.end(), travail.begin());
-            fft.avant (travail.data());
+            echantillons -= sautsParTrame;
+            for (int c = 0; c < canaux; ++c)
+            {
+                std::copy (entree.begin(), entree.end(), travail.begin());
+                fft.avant (travail.data());
+                fft.inverse (travail.data());
+            }
             fft.inverse (travail.data());
         }
-        fft.inverse (travail.data());
         benchmark::DoNotOptimize (travail.data());
     }
-    state.counters["temps_reel"] = benchmark::Counter ((double) state.iterations() * tailleBloc / frequence,
-                                                       benchmark::Counter::kIsRate);
+    compterTempsReel (state, frequence);
 }
 
 template <typename Aller, typename Retour>
 void allerRetour (benchmark::State& state, int n, Aller aller, Retour retour)
 {
     std::vector<float> travail (2 * (size_t) n);
-    const auto entree = signalDEssai (n, 4);
+    const auto entree = signalDEssai (n, 48000.0, 4);
     for (auto _ : state)
     {
         std::copy (entree.begin(), entree.end(), travail.begin());
@@ -109,8 +137,10 @@ void fftProjet (benchmark::State& state)
     allerRetour (state, fft.taille(), [&] (float* d) { fft.avant (d); }, [&] (float* d) { fft.inverse (d); });
 }
 
-BENCHMARK (traiterStereo);
-BENCHMARK (plancherFFT);
+const std::vector<std::vector<int64_t>> configurations = { { 2, 48000 }, { 1, 44100 }, { 2, 96000 } };
+
+BENCHMARK (moteur)->Args (configurations[0])->Args (configurations[1])->Args (configurations[2]);
+BENCHMARK (plancher)->Args (configurations[0])->Args (configurations[1])->Args (configurations[2]);
 BENCHMARK (fftJuce)->Arg (11)->Arg (12)->Arg (13);
 BENCHMARK (fftProjet)->Arg (11)->Arg (12)->Arg (13);
 
@@ -141,11 +171,15 @@ int main (int argc, char** argv)
         return t.count (a) && t.count (b) && t[b] > 0.0 ? t[a] / t[b] : 0.0;
     };
 
-    std::printf ("\nMoteur / plancher FFT (bloc stereo de 512 a 48 kHz) : %.2f\n",
-                 ratio ("traiterStereo", "plancherFFT"));
-    if (t.count ("traiterStereo") && t["traiterStereo"] > 0.0)
-        std::printf ("Facteur temps reel du moteur : %.0f x\n",
-                     (tailleBloc / frequence) * 1e9 / t["traiterStereo"]);
+    std::printf ("\n");
+    for (const auto& config : configurations)
+    {
+        const auto nom = std::to_string (config[0]) + "/" + std::to_string (config[1]);
+        const double tempsParBloc = t.count ("moteur/" + nom) ? t["moteur/" + nom] : 0.0;
+        std::printf ("%s a %d Hz : moteur / plancher FFT %.2f, temps reel x %.0f\n",
+                     config[0] == 1 ? "Mono" : "Stereo", (int) config[1], ratio ("moteur/" + nom, "plancher/" + nom),
+                     tempsParBloc > 0.0 ? (tailleBloc / (double) config[1]) * 1e9 / tempsParBloc : 0.0);
+    }
     for (int ordre : { 11, 12, 13 })
         std::printf ("FFT de JUCE / FFT du projet, N = %d : %.2f\n", 1 << ordre,
                      ratio ("fftJuce/" + std::to_string (ordre), "fftProjet/" + std::to_string (ordre)));

@@ -9,6 +9,31 @@ namespace
 {
 constexpr double frequenceParDefaut = 48000.0;
 constexpr float deuxPi = 6.283185307179586f;
+constexpr float spectreVide = -120.0f;   // dB shown before any frame
+constexpr float chuteSpectre = 0.28f;    // dB per frame of the displayed peak hold
+
+// Beyond +120 dBFS a sample is garbage; clamping keeps every power finite.
+constexpr float echantillonMax = 1.0e6f;
+
+float assaini (float x) noexcept
+{
+    return std::isfinite (x) ? std::clamp (x, -echantillonMax, echantillonMax) : 0.0f;
+}
+
+/** A non-finite control falls back to its parameter's default. */
+Consignes assainies (const Consignes& c) noexcept
+{
+    const Consignes defaut;
+    Consignes r = c;
+    const auto garder = [] (float& v, float d) { v = std::isfinite (v) ? v : d; };
+    garder (r.resonances, defaut.resonances);
+    garder (r.equilibre, defaut.equilibre);
+    garder (r.brillance, defaut.brillance);
+    garder (r.profondeur, defaut.profondeur);
+    garder (r.bas, defaut.bas);
+    garder (r.haut, defaut.haut);
+    return r;
+}
 
 int ordrePour (double frequence)
 {
@@ -56,26 +81,22 @@ void Correcteur::preparer (double frequenceEch, int canauxVoulus)
     positionRetard = 0;
 
     puissance.assign ((size_t) nombreBins, 0.0f);
-    gainsLineaires.assign ((size_t) nombreBins, 1.0f);
-
-    const double bw = largeurBin();
-    fin.construire (nombreBins, bw, 1.0 / 24.0);
-    tiers.construire (nombreBins, bw, 1.0 / 3.0);
-    large.construire (nombreBins, bw, 1.5);
-    lisseurGain.construire (nombreBins, bw, 1.0 / 12.0);
-    sixieme.construire (nombreBins, bw, 1.0 / 6.0);
 
     a2 = (float) std::exp (-pas / (2.0 * frequenceEchantillonnage));
     a3 = (float) std::exp (-pas / (3.0 * frequenceEchantillonnage));
+    detecteur.preparer (frequenceEchantillonnage, taille, fenetre, a2, a3);
+    calculGain.preparer (frequenceEchantillonnage, taille, a2);
 
     prepare = true;
 }
 
 void Correcteur::traiter (float* const* canaux, int nombrePointeurs, int nombreEchantillons,
-                          const Consignes& consignes) noexcept
+                          const Consignes& demandees) noexcept
 {
     if (canaux == nullptr || nombreEchantillons <= 0)
         return;
+
+    const Consignes consignes = assainies (demandees);
 
     const int actives = std::min (nombreCanaux, nombrePointeurs);
 
@@ -104,7 +125,7 @@ void Correcteur::traiter (float* const* canaux, int nombrePointeurs, int nombreE
 
             for (int i = 0; i < morceau; ++i)
             {
-                const float x = echantillons[fait + i];
+                const float x = assaini (echantillons[fait + i]);
                 v.entree[(size_t) (remplissage + i)] = x;
                 const float y = v.sortie[(size_t) (remplissage + i)];
                 const float d = v.retard[(size_t) position];
@@ -148,57 +169,99 @@ void Correcteur::avancerSaut (int actives, const Consignes& consignes) noexcept
     }
 }
 
-void Correcteur::trame ([[maybe_unused]] const Consignes& consignes) noexcept
+void Correcteur::trame (const Consignes& consignes) noexcept
 {
     analyser();
     calculerPuissance();
-    // Detection and the gain computation come between the power spectrum and the
-    // application; until then every bin keeps a gain of 1.
+    detecteur.analyser (puissance.data(), consignes, *transformee);
+    calculGain.calculer (puissance.data(), detecteur, consignes);
     appliquerEtResynthetiser();
+    publier();
 }
 
 void Correcteur::analyser() noexcept
 {
+    const float* __restrict w = fenetre.data();
     for (auto& v : voies)
     {
-        std::fill (v.travail.begin(), v.travail.end(), 0.0f);
+        // The transform reads the first N values only: the rest of the buffer needs no clearing.
+        const float* __restrict x = v.analyse.data();
+        float* __restrict t = v.travail.data();
         for (int i = 0; i < taille; ++i)
-            v.travail[(size_t) i] = v.analyse[(size_t) i] * fenetre[(size_t) i];
-        transformee->avant (v.travail.data());
+            t[i] = x[i] * w[i];
+        transformee->avant (t);
     }
 }
 
 void Correcteur::calculerPuissance() noexcept
 {
+    float* __restrict p = puissance.data();
     std::fill (puissance.begin(), puissance.end(), 0.0f);
 
     for (const auto& v : voies)
+    {
+        const float* __restrict t = v.travail.data();
         for (int k = 0; k < nombreBins; ++k)
-        {
-            const float re = v.travail[(size_t) (2 * k)];
-            const float im = v.travail[(size_t) (2 * k + 1)];
-            puissance[(size_t) k] += re * re + im * im;
-        }
+            p[k] += t[2 * k] * t[2 * k] + t[2 * k + 1] * t[2 * k + 1];
+    }
 
     const float parCanal = 1.0f / (float) nombreCanaux;
-    for (auto& p : puissance)
-        p *= parCanal;
+    for (int k = 0; k < nombreBins; ++k)
+        p[k] *= parCanal;
 }
 
 void Correcteur::appliquerEtResynthetiser() noexcept
 {
+    const float* __restrict facteurs = calculGain.facteurs();
+    const float* __restrict w = fenetre.data();
+    const float echelle = normalisation;
+
     for (auto& v : voies)
     {
+        float* __restrict t = v.travail.data();
         for (int k = 0; k < nombreBins; ++k)
         {
-            v.travail[(size_t) (2 * k)] *= gainsLineaires[(size_t) k];
-            v.travail[(size_t) (2 * k + 1)] *= gainsLineaires[(size_t) k];
+            t[2 * k] *= facteurs[k];
+            t[2 * k + 1] *= facteurs[k];
         }
 
-        transformee->inverse (v.travail.data());
+        transformee->inverse (t);
 
+        float* __restrict acc = v.accumulateur.data();
         for (int j = 0; j < taille; ++j)
-            v.accumulateur[(size_t) j] += fenetre[(size_t) j] * v.travail[(size_t) j] * normalisation;
+            acc[j] += w[j] * t[j] * echelle;
     }
+}
+
+void Correcteur::publier() noexcept
+{
+    const float* niveaux = detecteur.niveauFin();
+    const float* gains = calculGain.gains();
+    const auto b = (size_t) nombreBins;
+
+    verrouApercu.prendre();
+    apercu.largeurBin = largeurBin();
+    apercu.coupeMax = calculGain.coupeMax();
+    if (apercu.spectre.size() != b)
+    {
+        apercu.spectre.assign (b, spectreVide);
+        apercu.gains.assign (b, 0.0f);
+    }
+    for (size_t k = 0; k < b; ++k)
+    {
+        apercu.spectre[k] = std::max (apercu.spectre[k] - chuteSpectre, niveaux[k]);
+        apercu.gains[k] = gains[k];
+    }
+    verrouApercu.rendre();
+}
+
+void Correcteur::lireApercu (Apercu& copie)
+{
+    verrouApercu.prendre();
+    copie.spectre = apercu.spectre;
+    copie.gains = apercu.gains;
+    copie.coupeMax = apercu.coupeMax;
+    copie.largeurBin = apercu.largeurBin;
+    verrouApercu.rendre();
 }
 } // namespace quelmor

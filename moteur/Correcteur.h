@@ -1,7 +1,9 @@
 #pragma once
 
+#include "moteur/Apercu.h"
 #include "moteur/Consignes.h"
-#include "moteur/Lisseur.h"
+#include "moteur/Coupe.h"
+#include "moteur/Detection.h"
 #include "moteur/Transformee.h"
 
 #include <memory>
@@ -15,8 +17,10 @@ namespace quelmor
     frequency bin, applies it and overlap-adds the result. The output is delayed by exactly N
     samples; a dry copy delayed as much lets it output what it removes instead.
 
-    Real-time rules: traiter() never allocates, locks or waits. Everything is sized in
-    preparer(), which the caller never runs at the same time as traiter().
+    Real-time rules: traiter() never allocates, waits or takes an operating-system lock.
+    Everything is sized in preparer(), which the caller never runs at the same time as
+    traiter(); the one exception is the display snapshot, sized on the first frame after N
+    changed. The snapshot is the only state shared with another thread, under a spin lock.
 */
 class Correcteur
 {
@@ -37,6 +41,9 @@ public:
     void traiter (float* const* canaux, int nombrePointeurs, int nombreEchantillons,
                   const Consignes& consignes) noexcept;
 
+    /** Copies the display snapshot; for the editor's timer, any thread but the audio one. */
+    void lireApercu (Apercu& copie);
+
     double frequence() const noexcept { return frequenceEchantillonnage; }
     int tailleTrame() const noexcept { return taille; }
     int saut() const noexcept { return pas; }
@@ -47,6 +54,9 @@ public:
     /** One-pole coefficients per frame for time constants of 2 s and 3 s. */
     float coefficient2s() const noexcept { return a2; }
     float coefficient3s() const noexcept { return a3; }
+
+    const Detection& detection() const noexcept { return detecteur; }
+    const Coupe& coupe() const noexcept { return calculGain; }
 
 private:
     struct Voie
@@ -64,6 +74,7 @@ private:
     void analyser() noexcept;
     void calculerPuissance() noexcept;
     void appliquerEtResynthetiser() noexcept;
+    void publier() noexcept;
 
     double frequenceEchantillonnage = 48000.0;
     int taille = 2048, pas = 512, nombreBins = 1025, nombreCanaux = 2;
@@ -77,9 +88,11 @@ private:
     int positionRetard = 0;           // write position of the dry rings
 
     std::vector<float> puissance;     // P: mean power over the channels, per bin
-    std::vector<float> gainsLineaires;
-
-    Lisseur fin, tiers, large, lisseurGain, sixieme;
+    Detection detecteur;
+    Coupe calculGain;
     float a2 = 0.0f, a3 = 0.0f;
+
+    VerrouTournant verrouApercu;
+    Apercu apercu;
 };
 } // namespace quelmor

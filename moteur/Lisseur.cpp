@@ -9,36 +9,52 @@ void Lisseur::construire (int bins, double largeurBin, double demiLargeur)
 {
     lo.assign ((size_t) bins, 0);
     hi.assign ((size_t) bins, 0);
+    inverseNombre.assign ((size_t) bins, 1.0);
     sommes.assign ((size_t) bins + 1, 0.0);
 
     const double facteur = std::pow (2.0, demiLargeur);
+    const auto borne = [bins] (double b) { return (int) std::clamp (b, 0.0, (double) (bins - 1)); };
 
     for (int i = 0; i < bins; ++i)
     {
         // Bin 0 is centred on 1 Hz so that its neighbourhood is not empty.
         const double centre = std::max (i * largeurBin, 1.0);
-        const auto borne = [bins] (double b) { return (int) std::clamp (b, 0.0, (double) (bins - 1)); };
         lo[(size_t) i] = borne (std::floor ((centre / facteur) / largeurBin));
         hi[(size_t) i] = borne (std::ceil ((centre * facteur) / largeurBin));
+        inverseNombre[(size_t) i] = 1.0 / (hi[(size_t) i] - lo[(size_t) i] + 1);
     }
+}
+
+void Lisseur::cumuler (const float* x, int bins, double* s) noexcept
+{
+    // Pairs first, so the running total waits on one addition every two bins, not every bin.
+    double somme = 0.0;
+    s[0] = 0.0;
+    int i = 0;
+    for (; i + 1 < bins; i += 2)
+    {
+        const double a = x[i], b = x[i + 1];
+        s[i + 1] = somme + a;
+        somme += a + b;
+        s[i + 2] = somme;
+    }
+    for (; i < bins; ++i)
+    {
+        somme += (double) x[i];
+        s[i + 1] = somme;
+    }
+}
+
+void Lisseur::moyenner (const double* s, float* y) const noexcept
+{
+    const auto bins = lo.size();
+    for (size_t i = 0; i < bins; ++i)
+        y[i] = (float) ((s[hi[i] + 1] - s[lo[i]]) * inverseNombre[i]);
 }
 
 void Lisseur::lisser (const float* x, float* y) noexcept
 {
-    const auto bins = lo.size();
-
-    double somme = 0.0;
-    for (size_t i = 0; i < bins; ++i)
-    {
-        somme += (double) x[i];
-        sommes[i + 1] = somme;
-    }
-
-    for (size_t i = 0; i < bins; ++i)
-    {
-        const auto a = (size_t) lo[i];
-        const auto b = (size_t) hi[i];
-        y[i] = (float) ((sommes[b + 1] - sommes[a]) / (double) (b - a + 1));
-    }
+    cumuler (x, (int) lo.size(), sommes.data());
+    moyenner (sommes.data(), y);
 }
 } // namespace quelmor

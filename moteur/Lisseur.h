@@ -8,7 +8,8 @@ namespace quelmor
 /** Moving average across frequency over a fixed fraction of an octave each side of a bin.
 
     Built once per preparation; each smoothing is one pass over the bins whatever the width,
-    thanks to running sums kept in double precision.
+    thanks to running sums kept in double precision. Two smoothers of the same array can share
+    one set of running sums (cumuler once, then moyenner with each).
 */
 class Lisseur
 {
@@ -16,14 +17,21 @@ public:
     /** demiLargeur in octaves, largeurBin in Hz. Allocates; not for the audio thread. */
     void construire (int bins, double largeurBin, double demiLargeur);
 
-    /** y[i] = mean of x[lo[i]] … x[hi[i]]. x and y hold bins values; they may not overlap. */
+    /** y[i] = mean of x[lo[i]] … x[hi[i]]. x and y hold bins values. */
     void lisser (const float* x, float* y) noexcept;
+
+    /** sommes[0] = 0, sommes[i + 1] = x[0] + … + x[i]: bins + 1 values. */
+    static void cumuler (const float* x, int bins, double* sommes) noexcept;
+
+    /** The smoothing, from running sums made by cumuler(). */
+    void moyenner (const double* sommes, float* y) const noexcept;
 
     int bas (int i) const noexcept { return lo[(std::size_t) i]; }
     int haut (int i) const noexcept { return hi[(std::size_t) i]; }
 
 private:
     std::vector<int> lo, hi;
-    std::vector<double> sommes; // bins + 1 running sums, the first 0
+    std::vector<double> inverseNombre; // 1 / (hi − lo + 1)
+    std::vector<double> sommes;
 };
 } // namespace quelmor

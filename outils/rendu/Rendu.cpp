@@ -104,7 +104,7 @@ juce::String choisirSortie (const juce::File& entree, const juce::AudioFormat& f
 
 /** Runs every input sample through the processor in host blocks and writes the aligned result. */
 juce::String traiterTout (SonadrinProcessor& processeur, juce::AudioFormatReader& lecteur,
-                          juce::AudioFormatWriter& ecrivain, int bloc, int latence)
+                          juce::AudioFormatWriter& ecrivain, int bloc, int latence, float& coupeFinale)
 {
     const int canaux = (int) lecteur.numChannels;
     const juce::int64 longueur = juce::jmax ((juce::int64) 0, lecteur.lengthInSamples);
@@ -126,6 +126,14 @@ juce::String traiterTout (SonadrinProcessor& processeur, juce::AudioFormatReader
 
         juce::AudioBuffer<float> vue (tampon.getArrayOfWritePointers(), canaux, n);
         processeur.processBlock (vue, midi);
+
+        // The last frame of the input itself, before the silence that flushes the delay.
+        if (position < longueur && position + n >= longueur)
+        {
+            quelmor::Apercu apercu;
+            processeur.correcteur.lireApercu (apercu);
+            coupeFinale = apercu.coupeMax;
+        }
 
         const int debut = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, (juce::int64) latence - position);
         if (debut < n && ! ecrivain.writeFromAudioSampleBuffer (vue, debut, n - debut))
@@ -213,7 +221,9 @@ juce::String rendre (SonadrinProcessor& processeur, const juce::File& entree, ju
 
     annoncer (journal, entree, *format, *lecteur, bloc, processeur.parametres);
 
-    if (const auto erreur = traiterTout (processeur, *lecteur, *ecrivain, bloc, latence); erreur.isNotEmpty())
+    float coupeFinale = 0.0f;
+    if (const auto erreur = traiterTout (processeur, *lecteur, *ecrivain, bloc, latence, coupeFinale);
+        erreur.isNotEmpty())
         return erreur + " : " + guillemets (entree) + fr (" vers ") + guillemets (sortie) + ".";
 
     processeur.releaseResources();
@@ -223,6 +233,8 @@ juce::String rendre (SonadrinProcessor& processeur, const juce::File& entree, ju
     if (! provisoire.valider())
         return fr ("Impossible d'écrire ") + guillemets (sortie) + ".";
 
+    ecrireLigne (journal, fr ("Coupe la plus profonde de la dernière trame : ")
+                              + juce::String (coupeFinale, 1).replaceCharacter ('.', ',') + " dB");
     ecrireLigne (journal, fr ("Latence retirée : ") + juce::String (latence) + fr (" échantillons"));
     ecrireLigne (journal, "Sortie : " + sortie.getFullPathName());
     return {};

@@ -1,3 +1,4 @@
+#include "moteur/Approximations.h"
 #include "moteur/Correcteur.h"
 
 #include <gtest/gtest.h>
@@ -255,4 +256,26 @@ TEST (Lisseur, BornesEtMoyennes)
     fin.construire (1025, 48000.0 / 2048.0, 1.0 / 24.0);
     EXPECT_EQ (fin.bas (100), 97);
     EXPECT_EQ (fin.haut (100), 103);
+}
+
+TEST (Approximations, BienEnDecaDuCentiemeDeDecibel)
+{
+    // Levels and factors feed gains that must stay within 0.01 dB of the exact formulas, after
+    // slopes of up to 4.5 dB per dB and a depth of up to 3: the approximations keep 1e-3 dB.
+    using namespace quelmor::approximations;
+    double pireNiveau = 0.0, pireFacteur = 0.0;
+    for (double e = -40.0; e <= 25.0; e += 0.0137)
+    {
+        const auto p = (float) std::pow (10.0, e);
+        pireNiveau = std::max (pireNiveau, std::abs (niveauDb (p) - 10.0 * std::log10 ((double) p + 1e-20)));
+    }
+    for (double db = -30.0; db <= 30.0; db += 0.0071)
+    {
+        pireFacteur = std::max (pireFacteur, std::abs (20.0 * std::log10 (amplitude ((float) db) / std::pow (10.0, db / 20.0))));
+        pireFacteur = std::max (pireFacteur, std::abs (10.0 * std::log10 (rapportPuissance ((float) db) / std::pow (10.0, db / 10.0))));
+    }
+    EXPECT_LT (pireNiveau, 1e-3);
+    EXPECT_LT (pireFacteur, 1e-3);
+    EXPECT_FLOAT_EQ (niveauDb (0.0f), -200.0f);
+    EXPECT_EQ (amplitude (0.0f), 1.0f); // unity gains stay exact
 }

@@ -1,0 +1,300 @@
+#include "moteur/Detection.h"
+
+#include "moteur/Approximations.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelmor
+{
+namespace
+{
+constexpr float pi = 3.14159265358979f;
+
+// Level gate: a frame is active above this absolute level and within this distance of the
+// held peak, which falls by the given amount per frame.
+constexpr float niveauMinimum = -90.0f;
+constexpr float ecartAuMaintien = 25.0f;
+constexpr float chuteMaintien = 0.02f;
+constexpr float plageDetectee = 45.0f; // bins further under the frame's peak are not cut now
+
+// Pitch estimate.
+constexpr float correlationMinimum = 0.5f;
+constexpr float fractionDuMaximum = 0.85f;
+
+/** A weighting: 0 below debut, a ramp to 1 at plein, 1 up to coude, then a slope to a floor. */
+float ponderation (double f, double debut, double plein, double coude, double pente, double plancher)
+{
+    if (f < debut)
+        return 0.0f;
+    if (f < plein)
+        return (float) ((f - debut) / (plein - debut));
+    if (f <= coude)
+        return 1.0f;
+    return (float) std::max (plancher, 1.0 - (f - coude) / pente);
+}
+} // namespace
+
+void Detection::preparer (double frequenceEch, int n, const std::vector<float>& fenetre,
+                          float coefficient2s, float coefficient3s)
+{
+    frequence = frequenceEch;
+    taille = n;
+    bins = n / 2 + 1;
+    a2 = coefficient2s;
+    a3 = coefficient3s;
+
+    const double largeurBin = frequence / n;
+    fin.construire (bins, largeurBin, 1.0 / 24.0);
+    tiers.construire (bins, largeurBin, 1.0 / 3.0);
+    large.construire (bins, largeurBin, 1.5);
+    sixieme.construire (bins, largeurBin, 1.0 / 6.0);
+    sommes.assign ((size_t) bins + 1, 0.0);
+
+    const auto zero = [this] (std::vector<float>& v) { v.assign ((size_t) bins, 0.0f); };
+    for (auto* v : { &s24, &s3, &l24, &l3, &lent, &lentLarge, &lentSixieme, &nLentLarge, &nDetail,
+                     &masqueTous, &masqueBas, &masqueTousLent, &masqueBasLent,
+                     &saillieLongue, &saillieLongueTiers, &saillieInstantanee, &coupeVoulue })
+        zero (*v);
+
+    poidsVoix.resize ((size_t) bins);
+    poidsInstrument.resize ((size_t) bins);
+    poidsInstrumentEquilibre.resize ((size_t) bins);
+    for (int k = 0; k < bins; ++k)
+    {
+        const double f = k * largeurBin;
+        poidsVoix[(size_t) k] = ponderation (f, 120.0, 260.0, 9000.0, 9000.0, 0.45);
+        poidsInstrument[(size_t) k] = ponderation (f, 100.0, 200.0, 12000.0, 20000.0, 0.6);
+        poidsInstrumentEquilibre[(size_t) k] = ponderation (f, 60.0, 120.0, 12000.0, 20000.0, 0.6);
+    }
+
+    // The window's own autocorrelation, to undo its taper on the frame's autocorrelation.
+    std::vector<double> wac ((size_t) (n / 2 + 1), 0.0);
+    for (int k = 0; k <= n / 2; ++k)
+    {
+        double s = 0.0;
+        for (int j = 0; j + k < n; ++j)
+            s += (double) fenetre[(size_t) (j + k)] * fenetre[(size_t) j];
+        wac[(size_t) k] = s;
+    }
+    inverseAutocorrelationFenetre.resize (wac.size());
+    for (size_t k = 0; k < wac.size(); ++k)
+        inverseAutocorrelationFenetre[k] = wac[k] > 0.0 ? (float) (wac[0] / wac[k]) : 0.0f;
+    autocorrelation.assign ((size_t) (2 * n), 0.0f);
+
+    maintienPic = -300.0f;
+    picTrame = -300.0f;
+    f0 = 0.0f;
+    aEteActif = false;
+    actif = false;
+    detailAJour = false;
+}
+
+void Detection::analyser (const float* p, const Consignes& consignes, const Transformee& fft) noexcept
+{
+    modeInstrument = consignes.mode;
+
+    // Smoothed spectra: both from one set of running sums.
+    Lisseur::cumuler (p, bins, sommes.data());
+    fin.moyenner (sommes.data(), s24.data());
+    tiers.moyenner (sommes.data(), s3.data());
+    versNiveaux (s24.data(), l24.data());
+    versNiveaux (s3.data(), l3.data());
+
+    // Level gate.
+    picTrame = *std::max_element (l24.begin(), l24.end());
+    maintienPic = std::max (maintienPic - chuteMaintien, picTrame);
+    actif = picTrame > niveauMinimum && picTrame > maintienPic - ecartAuMaintien;
+
+    if (actif)
+        suivreSpectreLent();
+
+    estimerHauteur (p, fft);
+    construireMasques (consignes.mode);
+
+    if (actif)
+        suivreMasquesEtSaillie();
+
+    mettreDetailAJour();
+    calculerCoupe (consignes);
+}
+
+void Detection::versNiveaux (const float* __restrict puissances, float* __restrict niveaux) const noexcept
+{
+    for (int k = 0; k < bins; ++k)
+        niveaux[k] = approximations::niveauDb (puissances[k]);
+}
+
+void Detection::moyenneLente (float* __restrict lente, const float* __restrict valeur, float a) const noexcept
+{
+    const float b = 1.0f - a;
+    for (int k = 0; k < bins; ++k)
+        lente[k] = a * lente[k] + b * valeur[k];
+}
+
+void Detection::suivreSpectreLent() noexcept
+{
+    // Seeded by the first active frame, then a 3-second average.
+    if (! aEteActif)
+        std::copy (s24.begin(), s24.end(), lent.begin());
+    else
+        moyenneLente (lent.data(), s24.data(), a3);
+    aEteActif = true;
+
+    Lisseur::cumuler (lent.data(), bins, sommes.data());
+    large.moyenner (sommes.data(), lentLarge.data());
+    sixieme.moyenner (sommes.data(), lentSixieme.data());
+    versNiveaux (lentLarge.data(), nLentLarge.data());
+    detailAJour = false;
+}
+
+void Detection::mettreDetailAJour() noexcept
+{
+    // Only the mode's own detail is needed; the other is computed if the mode changes.
+    if (detailAJour && detailInstrument == modeInstrument)
+        return;
+    if (modeInstrument)
+        versNiveaux (lentSixieme.data(), nDetail.data());
+    else
+        versNiveaux (lent.data(), nDetail.data());
+    detailAJour = true;
+    detailInstrument = modeInstrument;
+}
+
+void Detection::suivreMasquesEtSaillie() noexcept
+{
+    moyenneLente (masqueTousLent.data(), masqueTous.data(), a2);
+    moyenneLente (masqueBasLent.data(), masqueBas.data(), a2);
+
+    const float* __restrict fin24 = l24.data();
+    const float* __restrict tiers3 = l3.data();
+    float* __restrict saillie = saillieInstantanee.data();
+    for (int k = 0; k < bins; ++k)
+        saillie[k] = approximations::borner (fin24[k] - tiers3[k], -6.0f, 12.0f);
+    moyenneLente (saillieLongue.data(), saillie, a3);
+
+    tiers.lisser (saillieLongue.data(), saillieLongueTiers.data());
+}
+
+void Detection::estimerHauteur (const float* p, const Transformee& fft) noexcept
+{
+    // The inverse transform of the power spectrum is the frame's circular autocorrelation.
+    float* __restrict spectre = autocorrelation.data();
+    for (int k = 0; k < bins; ++k)
+    {
+        spectre[2 * k] = p[k];
+        spectre[2 * k + 1] = 0.0f;
+    }
+    fft.inverse (autocorrelation.data());
+
+    const float* r = autocorrelation.data();
+    f0 = 0.0f;
+    if (! (r[0] > 1e-12f))
+        return;
+
+    int decalageMin = (int) (frequence / 1000.0);
+    if (decalageMin < 3)
+        decalageMin = 2;
+    const int decalageMax = std::min ((int) (frequence / 70.0), taille / 2 - 1);
+
+    const float inverseR0 = 1.0f / r[0];
+    const auto normalisee = [&] (int k) { return r[k] * inverseR0 * inverseAutocorrelationFenetre[(size_t) k]; };
+
+    float maximum = 0.0f;
+    for (int k = decalageMin; k <= decalageMax; ++k)
+        maximum = std::max (maximum, normalisee (k));
+    if (maximum < correlationMinimum)
+        return;
+
+    for (int k = decalageMin + 1; k < decalageMax; ++k)
+    {
+        const float avant = normalisee (k - 1), ici = normalisee (k), apres = normalisee (k + 1);
+        if (ici >= fractionDuMaximum * maximum && ici >= avant && ici >= apres)
+        {
+            const float d = avant - 2.0f * ici + apres;
+            const float delta = std::abs (d) > 1e-9f ? std::clamp ((avant - apres) * 0.5f / d, -0.5f, 0.5f) : 0.0f;
+            f0 = (float) (frequence / (k + delta));
+            return;
+        }
+    }
+}
+
+void Detection::construireMasques (bool instrument) noexcept
+{
+    std::fill (masqueTous.begin(), masqueTous.end(), 0.0f);
+    std::fill (masqueBas.begin(), masqueBas.end(), 0.0f);
+    if (! (f0 > 0.0f))
+        return;
+
+    const int harmoniques = instrument ? 12 : 1;
+    const int harmoniquesBasses = instrument ? 3 : 1;
+    const double binsParHz = taille / frequence;
+    const double largeurRelative = std::pow (2.0, 1.0 / 24.0) - 1.0;
+
+    for (int i = 1; i <= harmoniques; ++i)
+    {
+        const double centre = f0 * i * binsParHz;
+        const double demiLargeur = 2.0 * std::max (2.0, largeurRelative * centre);
+        const int premier = std::max (0, (int) std::floor (centre - demiLargeur));
+        const int dernier = std::min (bins - 1, (int) std::ceil (centre + demiLargeur));
+
+        for (int j = premier; j <= dernier; ++j)
+        {
+            const double u = std::clamp ((j - centre) / demiLargeur, -1.0, 1.0);
+            const float v = (float) (0.5 + 0.5 * std::cos (pi * u));
+            masqueTous[(size_t) j] = std::max (masqueTous[(size_t) j], v);
+            if (i <= harmoniquesBasses)
+                masqueBas[(size_t) j] = std::max (masqueBas[(size_t) j], v);
+        }
+    }
+}
+
+void Detection::calculerCoupe (const Consignes& consignes) noexcept
+{
+    using approximations::borner;
+    const float r = borner (consignes.resonances / 100.0f, 0.0f, 1.0f);
+
+    if (! (r > 0.0f))
+    {
+        std::fill (coupeVoulue.begin(), coupeVoulue.end(), 0.0f);
+        return;
+    }
+
+    const float plafond = 18.0f * r;
+    const float* __restrict poids = poidsResonance();
+    const float* __restrict fin24 = l24.data();
+    const float* __restrict tiers3 = l3.data();
+    const float* __restrict masque = masqueBas.data();
+    float* __restrict c = coupeVoulue.data();
+
+    // Protrusion now: threshold 3.5 dB down to 1 dB, slope 0.6 up to 1.8 dB per dB.
+    const float seuil = 3.5f - 2.5f * r;
+    const float pente = 0.6f + 1.2f * r;
+    const float plancher = picTrame - plageDetectee;
+    for (int k = 0; k < bins; ++k)
+    {
+        const float d = fin24[k] - tiers3[k] - seuil;
+        const bool retenu = (poids[k] > 0.0f) & (fin24[k] > plancher);
+        const float coupe = retenu ? borner (d * pente, 0.0f, plafond) : 0.0f;
+        c[k] = coupe * (1.0f - 0.8f * masque[k]);
+    }
+
+    if (! consignes.mode)
+        return;
+
+    // Persistent ringing: its own threshold (3 dB down to 1.5) and slope (2 up to 4.5).
+    const float seuilLong = 3.0f - 1.5f * r;
+    const float penteLongue = 2.0f + 2.5f * r;
+    const float* __restrict lt = saillieLongue.data();
+    const float* __restrict lt3 = saillieLongueTiers.data();
+    const float* __restrict masqueLent = masqueBasLent.data();
+    for (int k = 0; k < bins; ++k)
+    {
+        const float d2 = lt[k] - lt3[k] - seuilLong;
+        const float persistante = (1.0f - 0.8f * masqueLent[k]) * borner (d2 * penteLongue, 0.0f, plafond);
+        const float c2 = poids[k] > 0.0f ? persistante : 0.0f;
+        const float actuelle = c[k];
+        c[k] = actuelle > c2 ? actuelle : c2;
+    }
+}
+} // namespace quelmor

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "moteur/Consignes.h"
+#include "moteur/Lisseur.h"
+#include "moteur/Transformee.h"
+
+#include <vector>
+
+namespace quelmor
+{
+/** Turns each frame's power spectrum into the cut wanted per bin (dB, never negative):
+    how far a 1/12-octave average stands above its 2/3-octave neighbourhood, now and, in
+    "Instrument" mode, over seconds, spared on the fundamental and first harmonics of a pitch.
+    Also keeps the slow statistics the tonal balance needs. Allocates only in preparer(). */
+class Detection
+{
+public:
+    /** fenetre: the engine's analysis window, N values; a2, a3: its one-pole coefficients
+        per frame for 2 and 3 seconds. */
+    void preparer (double frequenceEchantillonnage, int taille, const std::vector<float>& fenetre,
+                   float a2, float a3);
+
+    /** One frame: puissance holds bins values; fft is the engine's transform of size N. */
+    void analyser (const float* puissance, const Consignes& consignes, const Transformee& fft) noexcept;
+
+    // What the gain computation reads after analyser().
+    const float* coupe() const noexcept { return coupeVoulue.data(); }
+    const float* poidsResonance() const noexcept { return modeInstrument ? poidsInstrument.data() : poidsVoix.data(); }
+    const float* poidsEquilibre() const noexcept { return modeInstrument ? poidsInstrumentEquilibre.data() : poidsVoix.data(); }
+    const float* niveauFin() const noexcept { return l24.data(); }           // L24, dB
+    const float* niveauTiers() const noexcept { return l3.data(); }          // L3, dB
+    const float* masqueHarmoniquesBasses() const noexcept { return masqueBas.data(); }
+    const float* niveauLentLarge() const noexcept { return nLentLarge.data(); } // dB of the slow spectrum's 3-octave trend
+    /** dB of the detailed slow spectrum: itself in "Voix", its 1/3-octave smoothing in "Instrument". */
+    const float* niveauLentDetail() const noexcept { return nDetail.data(); }
+    const float* masqueHarmoniquesLent() const noexcept { return masqueTousLent.data(); }
+    bool aEteActive() const noexcept { return aEteActif; }
+
+    bool active() const noexcept { return actif; }
+    float pic() const noexcept { return picTrame; }
+    float maintien() const noexcept { return maintienPic; }
+    float fondamentale() const noexcept { return f0; }
+
+private:
+    void versNiveaux (const float* puissances, float* niveaux) const noexcept;
+    void moyenneLente (float* lente, const float* valeur, float a) const noexcept;
+    void suivreSpectreLent() noexcept;
+    void suivreMasquesEtSaillie() noexcept;
+    void mettreDetailAJour() noexcept;
+    void estimerHauteur (const float* puissance, const Transformee& fft) noexcept;
+    void construireMasques (bool instrument) noexcept;
+    void calculerCoupe (const Consignes& consignes) noexcept;
+
+    double frequence = 48000.0;
+    int taille = 2048, bins = 1025;
+    float a2 = 0.0f, a3 = 0.0f;
+    bool modeInstrument = false;
+
+    Lisseur fin, tiers, large, sixieme;
+    std::vector<double> sommes; // running sums shared by the two smoothings of one array
+
+    std::vector<float> s24, s3, l24, l3;
+    std::vector<float> lent, lentLarge, lentSixieme;   // slow spectrum (power) and its smoothings
+    std::vector<float> nLentLarge, nDetail;           // the trend and the mode's detail, in dB
+    std::vector<float> masqueTous, masqueBas, masqueTousLent, masqueBasLent;
+    std::vector<float> saillieInstantanee;                // L24 − L3, bounded, dB
+    std::vector<float> saillieLongue, saillieLongueTiers; // long-term protrusion LT and LT3, dB
+    std::vector<float> poidsVoix, poidsInstrument, poidsInstrumentEquilibre;
+    std::vector<float> coupeVoulue;
+
+    std::vector<float> inverseAutocorrelationFenetre; // wac[0] / wac[k], k = 0 … N/2
+    std::vector<float> autocorrelation;                // 2N scratch for the pitch estimate
+
+    float maintienPic = -300.0f, picTrame = -300.0f, f0 = 0.0f;
+    bool aEteActif = false, actif = false;
+    bool detailAJour = false, detailInstrument = false;
+};
+} // namespace quelmor
