@@ -9,6 +9,7 @@ void Lisseur::construire (int bins, double largeurBin, double demiLargeur)
 {
     lo.assign ((size_t) bins, 0);
     hi.assign ((size_t) bins, 0);
+    hiSuivant.assign ((size_t) bins, 1);
     inverseNombre.assign ((size_t) bins, 1.0);
     sommes.assign ((size_t) bins + 1, 0.0);
 
@@ -21,6 +22,7 @@ void Lisseur::construire (int bins, double largeurBin, double demiLargeur)
         const double centre = std::max (i * largeurBin, 1.0);
         lo[(size_t) i] = borne (std::floor ((centre / facteur) / largeurBin));
         hi[(size_t) i] = borne (std::ceil ((centre * facteur) / largeurBin));
+        hiSuivant[(size_t) i] = hi[(size_t) i] + 1;
         inverseNombre[(size_t) i] = 1.0 / (hi[(size_t) i] - lo[(size_t) i] + 1);
     }
 }
@@ -49,7 +51,7 @@ void Lisseur::moyenner (const double* s, float* y) const noexcept
 {
     const auto bins = lo.size();
     for (size_t i = 0; i < bins; ++i)
-        y[i] = (float) ((s[hi[i] + 1] - s[lo[i]]) * inverseNombre[i]);
+        y[i] = (float) ((s[hiSuivant[i]] - s[lo[i]]) * inverseNombre[i]);
 }
 
 void Lisseur::lisser (const float* x, float* y) noexcept

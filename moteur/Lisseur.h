@@ -30,7 +30,7 @@ public:
     int haut (int i) const noexcept { return hi[(std::size_t) i]; }
 
 private:
-    std::vector<int> lo, hi;
+    std::vector<int> lo, hi, hiSuivant; // hiSuivant = hi + 1, the end index in the running sums
     std::vector<double> inverseNombre; // 1 / (hi − lo + 1)
     std::vector<double> sommes;
 };

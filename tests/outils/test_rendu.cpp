@@ -451,6 +451,17 @@ TEST_F (OutilRendu, DemoSansEntree)
                    30.0 * puissanceVers (demo->audio, 48000.0, p.entreHarmoniques))
             << p.resonance << " Hz";
 
+    // Through Sonadrin at its defaults, both resonances come out clearly lower, and the report
+    // gives the deepest cut of the last frame.
+    for (const auto& p : pics)
+        EXPECT_LT (puissanceVers (corrige->audio, 48000.0, p.resonance),
+                   0.5 * puissanceVers (demo->audio, 48000.0, p.resonance))
+            << p.resonance << " Hz";
+    const auto coupe = r.sortie.fromFirstOccurrenceOf (
+        juce::CharPointer_UTF8 ("Coupe la plus profonde de la dernière trame : "), false, false);
+    ASSERT_TRUE (coupe.isNotEmpty()) << r.sortie;
+    EXPECT_LT (coupe.upToFirstOccurrenceOf (" dB", false, false).replaceCharacter (',', '.').getFloatValue(), -1.0f);
+
     // Seeded: a second run writes the very same demo.
     const auto ailleurs = nouveauDossier ("sonadrin-rendu-demo-");
     EXPECT_EQ (lancer ({}, ailleurs).code, 0);
