@@ -1,6 +1,7 @@
 // What detection and the gain computation do with synthetic signals, observed frame by frame.
 
 #include "moteur/Correcteur.h"
+#include "tests/moteur/Neutres.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +23,8 @@ namespace
 constexpr double frequence = 48000.0;
 constexpr int taille = 2048, saut = 512, bins = 1025;
 constexpr double largeurBin = frequence / taille;
-constexpr float deuxPi = 6.283185307f;
 
 int binDe (double hz) { return (int) std::lround (hz / largeurBin); }
-
-Consignes neutres()
-{
-    Consignes c;
-    c.resonances = 0.0f;
-    c.equilibre = 0.0f;
-    c.brillance = 0.0f;
-    return c;
-}
 
 /** A mono source of samples, drawn one after the other. */
 using Source = std::function<float (long)>;

@@ -1,5 +1,6 @@
 #include "moteur/Approximations.h"
 #include "moteur/Correcteur.h"
+#include "tests/moteur/Neutres.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@ using quelmor::Correcteur;
 
 namespace
 {
-// With these controls every bin keeps a gain of 0 dB: the engine is a pure delay of N samples.
-Consignes neutres()
-{
-    Consignes c;
-    c.resonances = 0.0f;
-    c.equilibre = 0.0f;
-    c.brillance = 0.0f;
-    return c;
-}
-
 using Signal = std::vector<std::vector<float>>; // [canal][echantillon]
 
 Signal bruit (int canaux, int longueur, unsigned graine = 1)
