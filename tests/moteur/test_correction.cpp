@@ -125,8 +125,12 @@ TEST (Detection, PasDeCoupeSousLaZoneDuMode)
 
         const float* coupe = banc.detection().coupe();
         for (int k = 0; k < bins; ++k)
+        {
             if (k * largeurBin < cas.limite)
+            {
                 ASSERT_EQ (coupe[k], 0.0f) << k * largeurBin << " Hz";
+            }
+        }
         EXPECT_GT (coupe[binDe (1330.0)], 1.0f) << "la coupe doit exister au-dessus";
     }
 }
@@ -261,9 +265,13 @@ TEST (Coupe, BordsDeLaZone)
         {
             const double f = k * largeurBin;
             if (f >= e.pleinDebut && f <= e.pleinFin)
+            {
                 ASSERT_FLOAT_EQ (z[k], 1.0f) << f;
+            }
             if (f <= e.rienSous || f >= e.rienAuDessus)
+            {
                 ASSERT_NEAR (z[k], 0.0f, 1e-6f) << f;
+            }
         }
     }
 }
