@@ -1,5 +1,7 @@
 #include "moteur/Correcteur.h"
 
+#include "moteur/Approximations.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,7 +19,32 @@ constexpr float echantillonMax = 1.0e6f;
 
 float assaini (float x) noexcept
 {
-    return std::isfinite (x) ? std::clamp (x, -echantillonMax, echantillonMax) : 0.0f;
+    // x − x is 0 for every finite x, NaN for infinities and NaN.
+    const float borne = approximations::borner (x, -echantillonMax, echantillonMax);
+    return x - x == 0.0f ? borne : 0.0f;
+}
+
+/** One stretch of samples within a hop and within the dry ring: in, out and both delays. */
+void echanger (float* __restrict echantillons, float* __restrict entree, const float* __restrict sortie,
+               float* __restrict retard, int n, bool retrait) noexcept
+{
+    if (retrait)
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = assaini (echantillons[i]);
+            const float sec = retard[i];
+            entree[i] = x;
+            retard[i] = x;
+            echantillons[i] = sec - sortie[i];
+        }
+    else
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = assaini (echantillons[i]);
+            entree[i] = x;
+            retard[i] = x;
+            echantillons[i] = sortie[i];
+        }
 }
 
 /** A non-finite control falls back to its parameter's default. */
@@ -120,20 +147,16 @@ void Correcteur::traiter (float* const* canaux, int nombrePointeurs, int nombreE
             if (echantillons == nullptr)
                 continue;
 
+            // The output of a sample is what came in exactly N samples earlier, and the dry
+            // ring returns that same input, so the removed part d − y is time-aligned.
             auto& v = voies[(size_t) c];
-            int position = positionRetard;
-
-            for (int i = 0; i < morceau; ++i)
+            for (int i = 0, position = positionRetard; i < morceau;)
             {
-                const float x = assaini (echantillons[fait + i]);
-                v.entree[(size_t) (remplissage + i)] = x;
-                const float y = v.sortie[(size_t) (remplissage + i)];
-                const float d = v.retard[(size_t) position];
-                v.retard[(size_t) position] = x;
-                echantillons[fait + i] = consignes.retrait ? d - y : y;
-
-                if (++position == taille)
-                    position = 0;
+                const int n = std::min (morceau - i, taille - position);
+                echanger (echantillons + fait + i, v.entree.data() + remplissage + i,
+                          v.sortie.data() + remplissage + i, v.retard.data() + position, n, consignes.retrait);
+                i += n;
+                position = (position + n) % taille;
             }
         }
 
@@ -247,11 +270,13 @@ void Correcteur::publier() noexcept
         apercu.spectre.assign (b, spectreVide);
         apercu.gains.assign (b, 0.0f);
     }
+    float* __restrict spectre = apercu.spectre.data();
     for (size_t k = 0; k < b; ++k)
     {
-        apercu.spectre[k] = std::max (apercu.spectre[k] - chuteSpectre, niveaux[k]);
-        apercu.gains[k] = gains[k];
+        const float tenu = spectre[k] - chuteSpectre;
+        spectre[k] = tenu > niveaux[k] ? tenu : niveaux[k];
     }
+    std::copy (gains, gains + b, apercu.gains.begin());
     verrouApercu.rendre();
 }
 
