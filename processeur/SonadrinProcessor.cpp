@@ -1,10 +1,25 @@
 #include "processeur/SonadrinProcessor.h"
 
+#include "processeur/EtatSauve.h"
 #include "processeur/Parametres.h"
+#include "processeur/Reglages.h"
+
+#include <cmath>
 
 namespace
 {
 const char* const typeEtat = "SONADRIN";
+
+// The memories: the active one (0 = A, 1 = B) and their texts, properties of the saved tree.
+const juce::Identifier memoire ("ab"), memoireA ("abA"), memoireB ("abB");
+
+// What the memories hold; "retrait" is left out, so switching never changes what one hears.
+const char* const memorises[] = { quelmor::parametres::resonances, quelmor::parametres::equilibre,
+                                  quelmor::parametres::brillance,  quelmor::parametres::profondeur,
+                                  quelmor::parametres::bas,        quelmor::parametres::haut,
+                                  quelmor::parametres::mode };
+
+const juce::Identifier& texteDe (int index) { return index == 0 ? memoireA : memoireB; }
 } // namespace
 
 SonadrinProcessor::Valeurs::Valeurs (juce::AudioProcessorValueTreeState& p)
@@ -101,15 +116,92 @@ void SonadrinProcessor::changeProgramName (int, const juce::String&) {}
 
 void SonadrinProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // copyState takes the state's lock and brings every parameter's value into the tree.
     if (auto xml = parametres.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+        quelmor::etat::ecrire (*xml, destData);
 }
 
 void SonadrinProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parametres.state.getType()))
-            parametres.replaceState (juce::ValueTree::fromXml (*xml));
+    auto xml = quelmor::etat::lire (data, sizeInBytes);
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (typeEtat))
+        return;
+
+    xml->setTagName (typeEtat);
+    completer (*xml);
+    parametres.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+void SonadrinProcessor::completer (juce::XmlElement& racine) const
+{
+    for (auto* parametre : getParameters())
+    {
+        auto* avecId = dynamic_cast<juce::RangedAudioParameter*> (parametre);
+        if (avecId == nullptr)
+            continue;
+
+        const auto defaut = avecId->convertFrom0to1 (avecId->getDefaultValue());
+        auto* enfant = racine.getChildByAttribute ("id", avecId->paramID);
+        if (enfant == nullptr)
+        {
+            enfant = racine.createNewChildElement ("PARAM");
+            enfant->setAttribute ("id", avecId->paramID);
+            enfant->setAttribute ("value", defaut);
+            continue;
+        }
+
+        // Out-of-range values are brought back by the parameter itself; unreadable ones cannot be.
+        const auto valeur = enfant->getDoubleAttribute ("value", defaut);
+        if (! std::isfinite ((float) valeur))
+            enfant->setAttribute ("value", defaut);
+    }
+}
+
+int SonadrinProcessor::memoireActive() const
+{
+    return (int) parametres.state.getProperty (memoire, 0) != 0 ? 1 : 0;
+}
+
+juce::String SonadrinProcessor::instantane() const
+{
+    quelmor::Reglages reglages;
+    for (const auto* id : memorises)
+        if (auto* parametre = parametres.getParameter (id))
+            reglages.emplace_back (id, parametre->getValue());
+    return quelmor::texteReglages (reglages);
+}
+
+void SonadrinProcessor::appliquerInstantane (const juce::String& texte)
+{
+    for (const auto& [id, valeur] : quelmor::lireReglages (texte))
+        if (auto* parametre = parametres.getParameter (id))
+        {
+            parametre->beginChangeGesture();
+            parametre->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, valeur));
+            parametre->endChangeGesture();
+        }
+}
+
+void SonadrinProcessor::choisirMemoire (int cible)
+{
+    const int actuelle = memoireActive();
+    const int voulue = cible == 0 ? 0 : 1;
+    if (voulue == actuelle)
+        return;
+
+    parametres.state.setProperty (texteDe (actuelle), instantane(), nullptr);
+
+    // A memory used for the first time starts as a copy of the other.
+    const auto texte = parametres.state.getProperty (texteDe (voulue)).toString();
+    if (texte.isNotEmpty())
+        appliquerInstantane (texte);
+
+    parametres.state.setProperty (memoire, voulue, nullptr);
+}
+
+void SonadrinProcessor::copierVersAutreMemoire()
+{
+    parametres.state.setProperty (texteDe (1 - memoireActive()), instantane(), nullptr);
 }
 
 bool SonadrinProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -42,6 +42,16 @@ public:
     /** The values of this block, read from the parameters' atomic raw values. */
     quelmor::Consignes lireConsignes() const noexcept;
 
+    // The A/B memories, on the message thread. The parameters always hold the live setting of
+    // the active memory; a memory's stored text is refreshed when it is left or copied.
+    int memoireActive() const;
+    void choisirMemoire (int cible);
+    void copierVersAutreMemoire();
+    /** The live memorised setting as text, normalised values. */
+    juce::String instantane() const;
+    /** Sets the parameters from a text form, each as its own host-recorded gesture. */
+    void appliquerInstantane (const juce::String& texte);
+
     juce::AudioProcessorValueTreeState parametres;
     quelmor::Correcteur correcteur;
 
@@ -59,6 +69,9 @@ private:
         std::atomic<float>* bas;
         std::atomic<float>* haut;
     };
+
+    /** Fills in what a restored tree lacks: a missing or unreadable value is the default. */
+    void completer (juce::XmlElement& racine) const;
 
     const Valeurs valeurs;
     int latenceAnnoncee = 0;

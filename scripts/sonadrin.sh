@@ -2,6 +2,7 @@
 # Sets up, builds and runs Sonadrin on a Debian machine.
 #   scripts/sonadrin.sh rendu   installs, builds the plug-in (copied to ~/.vst3) and renders the demo
 #   scripts/sonadrin.sh tests   installs, builds everything and runs the tests
+#   scripts/sonadrin.sh installer [paquet …]   installs the packages only (and any given)
 set -euo pipefail
 
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -19,7 +20,7 @@ paquets=(
 
 installer() {
     local manquants=()
-    for p in "${paquets[@]}"; do
+    for p in "${paquets[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
     done
     [ ${#manquants[@]} -eq 0 ] && return 0
@@ -40,6 +41,10 @@ construire() {
 }
 
 case "${1:-}" in
+    installer)
+        shift
+        installer "$@"
+        ;;
     rendu)
         installer
         configurer
@@ -55,7 +60,7 @@ case "${1:-}" in
         ctest --output-on-failure -j2
         ;;
     *)
-        echo "usage : $0 rendu|tests" >&2
+        echo "usage : $0 rendu|tests|installer [paquet …]" >&2
         exit 2
         ;;
 esac

@@ -375,3 +375,93 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+//==============================================================================
+// The saved state through the host: what a project keeps is what the bundle gives back.
+namespace
+{
+/** The plug-in's own bytes inside the host's state (JUCE's host keeps them in base64 under
+    "IComponent"), and a way to put changed ones back. */
+struct EtatHote
+{
+    explicit EtatHote (juce::AudioPluginInstance& instance)
+    {
+        instance.getStateInformation (bloc);
+        hote = juce::AudioProcessor::getXmlFromBinary (bloc.getData(), (int) bloc.getSize());
+        if (hote != nullptr)
+            if (auto* composant = hote->getChildByName ("IComponent"))
+                octets.fromBase64Encoding (composant->getAllSubText());
+    }
+
+    /** The XML of the plug-in's own state: magic, length, text. */
+    std::unique_ptr<juce::XmlElement> xml() const
+    {
+        if (octets.getSize() <= 8 || juce::ByteOrder::littleEndianInt (octets.getData()) != 0x21324356)
+            return {};
+        const auto longueur = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (octets.getData(), 4));
+        return juce::parseXML (juce::String::fromUTF8 ((const char*) octets.getData() + 8, longueur));
+    }
+
+    /** Replaces the plug-in's own state by this XML, keeping whatever the framework appended. */
+    void remplacer (const juce::XmlElement& nouveau)
+    {
+        const auto longueur = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (octets.getData(), 4));
+        const auto texte = nouveau.toString();
+        juce::MemoryBlock remplace;
+        juce::MemoryOutputStream flux (remplace, false);
+        flux.writeInt (0x21324356);
+        flux.writeInt ((int) texte.getNumBytesAsUTF8());
+        flux.write (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+        flux.write ((const char*) octets.getData() + 8 + longueur, octets.getSize() - 8 - (size_t) longueur);
+        flux.flush();
+        octets = remplace;
+        hote->getChildByName ("IComponent")->deleteAllTextElements();
+        hote->getChildByName ("IComponent")->addTextElement (octets.toBase64Encoding());
+        bloc.reset();
+        juce::AudioProcessor::copyXmlToBinary (*hote, bloc);
+    }
+
+    juce::MemoryBlock bloc;
+    std::unique_ptr<juce::XmlElement> hote;
+    juce::MemoryBlock octets;
+};
+} // namespace
+
+TEST_F (HoteVst3, EtatSauveEtRestaureAvecLesMemoires)
+{
+    // Settings and both memories, as a project that used them would hold.
+    regler ("resonances", 0.3f);
+    regler ("bas", 0.5f);
+    regler ("haut", 0.25f);
+    regler ("mode", 1.0f);
+    regler ("retrait", 1.0f);
+    EtatHote etat (*instance);
+    auto xml = etat.xml();
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->hasAttribute ("ab"));
+    xml->setAttribute ("ab", 1);
+    xml->setAttribute ("abA", "resonances=0.100000;bas=0.000000");
+    xml->setAttribute ("abB", "resonances=0.300000;mode=1.000000");
+    etat.remplacer (*xml);
+
+    juce::String erreur;
+    auto autre = ouvrir (*description, erreur);
+    ASSERT_NE (autre, nullptr) << erreur;
+    autre->setStateInformation (etat.bloc.getData(), (int) etat.bloc.getSize());
+
+    // Compared as the host shows them: the host's own copy of a value it set is not yet snapped
+    // to the parameter's legal steps.
+    for (int i = 0; i < 8; ++i)
+    {
+        auto& restaure = *autre->getParameters()[i];
+        auto& original = *instance->getParameters()[i];
+        EXPECT_EQ (restaure.getCurrentValueAsText(), original.getCurrentValueAsText()) << restaure.getName (100);
+        EXPECT_NEAR (restaure.getValue(), original.getValue(), 1e-3f) << restaure.getName (100);
+    }
+
+    const auto relu = EtatHote (*autre).xml();
+    ASSERT_NE (relu, nullptr);
+    for (const char* propriete : { "ab", "abA", "abB" })
+        EXPECT_EQ (relu->getStringAttribute (propriete), xml->getStringAttribute (propriete)) << propriete;
+    EXPECT_EQ (relu->getNumChildElements(), 8);
+}

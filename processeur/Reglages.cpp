@@ -1,0 +1,42 @@
+#include "processeur/Reglages.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace quelmor
+{
+juce::String texteReglages (const Reglages& reglages)
+{
+    juce::StringArray pieces;
+    for (const auto& [id, valeur] : reglages)
+    {
+        char texte[64];
+        const double arrondi = std::floor ((double) valeur * 1.0e6 + 0.5) / 1.0e6;
+        std::snprintf (texte, sizeof (texte), "%.6f", arrondi);
+        pieces.add (id + "=" + juce::String (texte));
+    }
+    return pieces.joinIntoString (";");
+}
+
+Reglages lireReglages (const juce::String& texte)
+{
+    Reglages reglages;
+    for (int debut = 0; debut <= texte.length();)
+    {
+        int fin = texte.indexOfChar (debut, ';');
+        if (fin < 0)
+            fin = texte.length();
+
+        const auto piece = texte.substring (debut, fin);
+        debut = fin + 1;
+
+        const int egal = piece.indexOfChar ('=');
+        if (egal < 0)
+            continue;
+
+        const float valeur = piece.substring (egal + 1).trim().getFloatValue();
+        reglages.emplace_back (piece.substring (0, egal), std::isnan (valeur) ? 0.0f : valeur);
+    }
+    return reglages;
+}
+} // namespace quelmor
