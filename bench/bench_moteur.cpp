@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -150,9 +151,14 @@ class Releve : public benchmark::ConsoleReporter
 public:
     void ReportRuns (const std::vector<Run>& runs) override
     {
+        // The fastest repetition: on a shared machine, the others measure the neighbours too.
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                temps[r.benchmark_name()] = r.GetAdjustedRealTime();
+            {
+                const auto nom = r.run_name.str();
+                const double t = r.GetAdjustedRealTime();
+                temps[nom] = temps.count (nom) ? std::min (temps[nom], t) : t;
+            }
         ConsoleReporter::ReportRuns (runs);
     }
 
@@ -162,7 +168,13 @@ public:
 
 int main (int argc, char** argv)
 {
-    benchmark::Initialize (&argc, argv);
+    // Three repetitions unless told otherwise; the ratios use the fastest of each.
+    std::vector<char*> arguments (argv, argv + argc);
+    std::string repetitions = "--benchmark_repetitions=3";
+    if (std::none_of (argv, argv + argc, [] (const char* a) { return std::string (a).rfind ("--benchmark_repetitions", 0) == 0; }))
+        arguments.push_back (repetitions.data());
+    int nombre = (int) arguments.size();
+    benchmark::Initialize (&nombre, arguments.data());
     Releve releve;
     benchmark::RunSpecifiedBenchmarks (&releve);
 

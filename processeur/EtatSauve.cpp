@@ -1,11 +1,44 @@
 #include "processeur/EtatSauve.h"
 
+#include <cstring>
+
 namespace quelmor::etat
 {
 namespace
 {
 constexpr juce::uint32 nombreMagique = 0x21324356;
 constexpr int tailleEntete = 8;
+
+/** True when every "&" opens one of XML's own five entities or a character reference. Any other
+    entity is not well-formed here, and JUCE's parser can loop forever on some of them. */
+bool entitesValides (const char* texte, int octets)
+{
+    const auto commencePar = [&] (int i, const char* mot) {
+        const int n = (int) std::strlen (mot);
+        return i + n <= octets && std::memcmp (texte + i, mot, (size_t) n) == 0;
+    };
+    const auto chiffres = [&] (int i, bool hexa, int maximum) {
+        int n = 0;
+        while (i + n < octets && n <= maximum
+               && (hexa ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) texte[i + n]) >= 0
+                        : juce::CharacterFunctions::isDigit (texte[i + n])))
+            ++n;
+        return n > 0 && n <= maximum && i + n < octets && texte[i + n] == ';';
+    };
+
+    for (int i = 0; i < octets; ++i)
+    {
+        if (texte[i] != '&')
+            continue;
+        const int s = i + 1;
+        if (! (commencePar (s, "amp;") || commencePar (s, "lt;") || commencePar (s, "gt;")
+               || commencePar (s, "quot;") || commencePar (s, "apos;")
+               || (commencePar (s, "#x") && chiffres (s + 2, true, 8))
+               || (commencePar (s, "#") && chiffres (s + 1, false, 10))))
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 void ecrire (const juce::XmlElement& xml, juce::MemoryBlock& destination)
@@ -34,7 +67,7 @@ std::unique_ptr<juce::XmlElement> lire (const void* donnees, int taille)
     // Bytes that are not UTF-8 are no XML text, and JUCE's strings assume valid UTF-8.
     const auto* texte = static_cast<const char*> (donnees) + tailleEntete;
     const int octets = juce::jmin (longueur, taille - tailleEntete);
-    if (! juce::CharPointer_UTF8::isValidString (texte, octets))
+    if (! juce::CharPointer_UTF8::isValidString (texte, octets) || ! entitesValides (texte, octets))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (texte, octets));

@@ -123,6 +123,8 @@ TEST (EtatSauve, DonneesIgnorees)
 
     struct Cas { const char* nom; juce::MemoryBlock bloc; };
     juce::MemoryBlock court ("\x56\x43\x32\x21\x05\x00\x00", 7);
+    auto pasUtf8 = envelopper ("<SONADRIN><PARAM id=\"resonances\" value=\"3\"/></SONADRIN>");
+    static_cast<unsigned char*> (pasUtf8.getData())[8 + 3] = 0xff;
     auto autreMagique = envelopper (xmlValide);
     static_cast<char*> (autreMagique.getData())[0] = 0x57;
     const Cas cas[] = {
@@ -134,6 +136,9 @@ TEST (EtatSauve, DonneesIgnorees)
         { "autre racine", envelopper (xmlAutreRacine) },
         { "xml mal forme", envelopper ("<SONADRIN><PARAM id=\"resonances\" value=\"10\"") },
         { "pas du xml", envelopper ("resonances=0.1") },
+        { "entite inconnue", envelopper ("<SONADRIN>PA<.0&;/><PARAM id=\"resonances\" value=\"3\"/></SONADRIN>") },
+        { "esperluette nue", envelopper ("<SONADRIN abA=\"a&b\"><PARAM id=\"resonances\" value=\"3\"/></SONADRIN>") },
+        { "pas de l'UTF-8", pasUtf8 },
     };
 
     for (const auto& c : cas)
@@ -169,6 +174,14 @@ TEST (EtatSauve, LectureTolerante)
         p.setStateInformation (bloc.getData(), (int) bloc.getSize());
         EXPECT_EQ (brut (p, c.id), c.attendu) << c.nom;
         verifierBornes (p);
+    }
+
+    // XML's own entities still read as they should.
+    {
+        SonadrinProcessor p;
+        const auto bloc = envelopper ("<SONADRIN abA=\"a&amp;b&#233;&#xE9;&lt;\"/>");
+        p.setStateInformation (bloc.getData(), (int) bloc.getSize());
+        EXPECT_EQ (p.parametres.state.getProperty ("abA").toString(), juce::String::fromUTF8 ("a&b\xc3\xa9\xc3\xa9<"));
     }
 
     // A length beyond the data is cut to the data.
