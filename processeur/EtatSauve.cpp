@@ -41,6 +41,35 @@ bool entitesValides (const char* texte, int octets)
 }
 } // namespace
 
+bool estUtf8 (const char* texte, int octets)
+{
+    const auto* o = reinterpret_cast<const unsigned char*> (texte);
+    const auto suite = [&] (int i, unsigned char bas, unsigned char haut) { return i < octets && o[i] >= bas && o[i] <= haut; };
+
+    for (int i = 0; i < octets;)
+    {
+        const unsigned char c = o[i];
+        int longueur = 0;
+        bool correct = false;
+
+        if (c < 0x80)
+            longueur = 1, correct = true;
+        else if (c >= 0xC2 && c <= 0xDF)
+            longueur = 2, correct = suite (i + 1, 0x80, 0xBF);
+        else if (c >= 0xE0 && c <= 0xEF)
+            longueur = 3, correct = suite (i + 1, c == 0xE0 ? 0xA0 : 0x80, c == 0xED ? 0x9F : 0xBF)
+                                    && suite (i + 2, 0x80, 0xBF);
+        else if (c >= 0xF0 && c <= 0xF4)
+            longueur = 4, correct = suite (i + 1, c == 0xF0 ? 0x90 : 0x80, c == 0xF4 ? 0x8F : 0xBF)
+                                    && suite (i + 2, 0x80, 0xBF) && suite (i + 3, 0x80, 0xBF);
+
+        if (! correct)
+            return false;
+        i += longueur;
+    }
+    return true;
+}
+
 void ecrire (const juce::XmlElement& xml, juce::MemoryBlock& destination)
 {
     destination.reset();
@@ -64,10 +93,13 @@ std::unique_ptr<juce::XmlElement> lire (const void* donnees, int taille)
     if (longueur <= 0)
         return {};
 
-    // Bytes that are not UTF-8 are no XML text, and JUCE's strings assume valid UTF-8.
+    // The text ends at its zero byte, if the length counted it.
     const auto* texte = static_cast<const char*> (donnees) + tailleEntete;
-    const int octets = juce::jmin (longueur, taille - tailleEntete);
-    if (! juce::CharPointer_UTF8::isValidString (texte, octets) || ! entitesValides (texte, octets))
+    const int disponibles = juce::jmin (longueur, taille - tailleEntete);
+    const auto* zero = static_cast<const char*> (std::memchr (texte, 0, (size_t) disponibles));
+    const int octets = zero != nullptr ? (int) (zero - texte) : disponibles;
+
+    if (! estUtf8 (texte, octets) || ! entitesValides (texte, octets))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (texte, octets));

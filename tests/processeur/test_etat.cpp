@@ -125,6 +125,11 @@ TEST (EtatSauve, DonneesIgnorees)
     juce::MemoryBlock court ("\x56\x43\x32\x21\x05\x00\x00", 7);
     auto pasUtf8 = envelopper ("<SONADRIN><PARAM id=\"resonances\" value=\"3\"/></SONADRIN>");
     static_cast<unsigned char*> (pasUtf8.getData())[8 + 3] = 0xff;
+    // An overlong form of "~": JUCE's own check lets it through, its strings then miscount it.
+    auto tropLong = envelopper ("<SONADRIN abA=\"resonances=0.1XXX\"><PARAM id=\"resonances\" value=\"3\"/></SONADRIN>");
+    auto* octetsTropLong = static_cast<unsigned char*> (tropLong.getData());
+    const int x = (int) juce::String ((const char*) octetsTropLong + 8).indexOf ("XXX") + 8;
+    octetsTropLong[x] = 0xE0, octetsTropLong[x + 1] = 0x81, octetsTropLong[x + 2] = 0xBE;
     auto autreMagique = envelopper (xmlValide);
     static_cast<char*> (autreMagique.getData())[0] = 0x57;
     const Cas cas[] = {
@@ -139,6 +144,7 @@ TEST (EtatSauve, DonneesIgnorees)
         { "entite inconnue", envelopper ("<SONADRIN>PA<.0&;/><PARAM id=\"resonances\" value=\"3\"/></SONADRIN>") },
         { "esperluette nue", envelopper ("<SONADRIN abA=\"a&b\"><PARAM id=\"resonances\" value=\"3\"/></SONADRIN>") },
         { "pas de l'UTF-8", pasUtf8 },
+        { "UTF-8 trop long", tropLong },
     };
 
     for (const auto& c : cas)

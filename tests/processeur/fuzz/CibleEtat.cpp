@@ -1,15 +1,17 @@
 #include "tests/processeur/fuzz/CibleEtat.h"
 
+#include "processeur/EtatSauve.h"
 #include "processeur/SonadrinProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
 /** Any bytes as a valid string: UTF-8 when they are, one character per byte otherwise. */
 juce::String texteDe (const char* octets, int longueur)
 {
-    if (juce::CharPointer_UTF8::isValidString (octets, longueur))
+    if (quelmor::etat::estUtf8 (octets, longueur) && std::memchr (octets, 0, (size_t) longueur) == nullptr)
         return juce::String::fromUTF8 (octets, longueur);
 
     juce::String texte;
