@@ -9,6 +9,22 @@ namespace
 constexpr juce::uint32 nombreMagique = 0x21324356;
 constexpr int tailleEntete = 8;
 
+/** True when no processing instruction stands anywhere but at the very start (the XML
+    declaration): JUCE's parser loops forever on one followed by text inside an element. */
+bool sansInstructionsInterieures (const char* texte, int octets)
+{
+    int debut = 0;
+    while (debut < octets && juce::CharacterFunctions::isWhitespace (texte[debut]))
+        ++debut;
+    if (debut + 1 < octets && texte[debut] == '<' && texte[debut + 1] == '?')
+        debut += 2;
+
+    for (int i = debut; i + 1 < octets; ++i)
+        if (texte[i] == '<' && texte[i + 1] == '?')
+            return false;
+    return true;
+}
+
 /** True when every "&" opens one of XML's own five entities or a character reference. Any other
     entity is not well-formed here, and JUCE's parser can loop forever on some of them. */
 bool entitesValides (const char* texte, int octets)
@@ -99,7 +115,7 @@ std::unique_ptr<juce::XmlElement> lire (const void* donnees, int taille)
     const auto* zero = static_cast<const char*> (std::memchr (texte, 0, (size_t) disponibles));
     const int octets = zero != nullptr ? (int) (zero - texte) : disponibles;
 
-    if (! estUtf8 (texte, octets) || ! entitesValides (texte, octets))
+    if (! estUtf8 (texte, octets) || ! entitesValides (texte, octets) || ! sansInstructionsInterieures (texte, octets))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (texte, octets));

@@ -15,8 +15,8 @@ void ecrire (const juce::XmlElement& xml, juce::MemoryBlock& destination);
 bool estUtf8 (const char* texte, int octets);
 
 /** The XML inside such bytes, or nothing when they are too short, carry another magic number,
-    a length that is not positive, or text that is not UTF-8, uses entities XML does not define
-    or does not parse. A length beyond the data is
+    a length that is not positive, or text that is not UTF-8, uses entities XML does not define,
+    holds a processing instruction after the XML declaration or does not parse. A length beyond the data is
     cut to the data. */
 std::unique_ptr<juce::XmlElement> lire (const void* donnees, int taille);
 } // namespace quelmor::etat

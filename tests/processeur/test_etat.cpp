@@ -145,6 +145,7 @@ TEST (EtatSauve, DonneesIgnorees)
         { "esperluette nue", envelopper ("<SONADRIN abA=\"a&b\"><PARAM id=\"resonances\" value=\"3\"/></SONADRIN>") },
         { "pas de l'UTF-8", pasUtf8 },
         { "UTF-8 trop long", tropLong },
+        { "instruction dans un element", envelopper ("<?xml version=\"1.0\"?><SONADRIN>\r\r<?x?>.0<PARAM id=\"resonances\" value=\"3\"/></SONADRIN>") },
     };
 
     for (const auto& c : cas)
