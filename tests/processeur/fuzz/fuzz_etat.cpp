@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // The parameter state runs timers, which need JUCE's message manager, for the whole run.
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: at exit, JUCE's own statics may already be gone.
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
