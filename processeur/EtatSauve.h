@@ -10,10 +10,6 @@ namespace quelmor::etat
     the XML text in UTF-8 as the XML writer lays it out by default, then a zero byte. */
 void ecrire (const juce::XmlElement& xml, juce::MemoryBlock& destination);
 
-/** Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. JUCE's strings
-    miscount such sequences, so no text from outside becomes a string without passing this. */
-bool estUtf8 (const char* texte, int octets);
-
 /** The XML inside such bytes, or nothing when they are too short, carry another magic number,
     a length that is not positive, or text that is not UTF-8, uses entities XML does not define,
     holds a processing instruction after the XML declaration or does not parse. A length beyond the data is

@@ -3,6 +3,7 @@
 #include "processeur/EtatSauve.h"
 #include "processeur/Parametres.h"
 #include "processeur/Reglages.h"
+#include "processeur/ServicesReseau.h"
 
 #include <cmath>
 
@@ -174,12 +175,7 @@ juce::String SonadrinProcessor::instantane() const
 void SonadrinProcessor::appliquerInstantane (const juce::String& texte)
 {
     for (const auto& [id, valeur] : quelmor::lireReglages (texte))
-        if (auto* parametre = parametres.getParameter (id))
-        {
-            parametre->beginChangeGesture();
-            parametre->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, valeur));
-            parametre->endChangeGesture();
-        }
+        quelmor::services::reglerNormalise (parametres, id, valeur);
 }
 
 void SonadrinProcessor::choisirMemoire (int cible)

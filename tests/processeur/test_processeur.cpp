@@ -1,4 +1,5 @@
 #include "processeur/Parametres.h"
+#include "processeur/ServicesReseau.h"
 #include "processeur/SonadrinProcessor.h"
 
 #include <gtest/gtest.h>
@@ -288,4 +289,51 @@ TEST_F (ProcesseurPrepare, BlocsVidesEtMidiIntacts)
 
     juce::AudioBuffer<float> sansCanal (0, 64);
     p.processBlock (sansCanal, midi); // no channel at all: nothing to do, no crash
+}
+
+TEST (ServicesReseau, ListeDesParametres)
+{
+    SonadrinProcessor p;
+    regler (p, parametres::bas, 316.0f);
+    const auto liste = quelmor::services::listeParametres (p);
+    ASSERT_EQ (liste.size(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (liste[i]["id"].toString(), parametres::ordre[i]);
+
+    const auto& profondeur = liste[5];
+    EXPECT_EQ (profondeur["nom"].toString(), "Profondeur");
+    EXPECT_EQ (profondeur["texte"].toString(), "100 %");
+    EXPECT_FLOAT_EQ ((float) profondeur["brut"], 100.0f);
+    EXPECT_NEAR ((float) profondeur["valeur"], 75.0f / 275.0f, 1e-6f);
+    EXPECT_EQ ((int) profondeur["pas"], p.parametres.getParameter (parametres::profondeur)->getNumSteps());
+
+    EXPECT_FLOAT_EQ ((float) liste[6]["brut"], 316.0f);
+    EXPECT_EQ (liste[6]["texte"].toString(), "316 Hz");
+    EXPECT_EQ (liste[4]["texte"].toString(), "Voix");
+    EXPECT_EQ (liste[0]["nom"].toString(), juce::String::fromUTF8 ("Résonances"));
+}
+
+TEST (ServicesReseau, ReglagesBrutsEtNormalises)
+{
+    struct Cas { bool brut; const char* id; float valeur; float attendu; };
+    const Cas cas[] = {
+        { true, parametres::profondeur, 500.0f, 300.0f },
+        { true, parametres::bas, 999.6f, 1000.0f },
+        { true, parametres::haut, -3.0f, 1000.0f },
+        { false, parametres::profondeur, 2.0f, 300.0f },
+        { false, parametres::resonances, -1.0f, 0.0f },
+        { false, parametres::mode, 1.0f, 1.0f },
+        { true, "inconnu", 1.0f, 60.0f },
+        { true, parametres::resonances, std::nanf (""), 60.0f },
+    };
+    for (const auto& c : cas)
+    {
+        SonadrinProcessor p;
+        if (c.brut)
+            quelmor::services::reglerBrut (p.parametres, c.id, c.valeur);
+        else
+            quelmor::services::reglerNormalise (p.parametres, c.id, c.valeur);
+        const char* lu = juce::String (c.id) == "inconnu" || std::isnan (c.valeur) ? parametres::resonances : c.id;
+        EXPECT_FLOAT_EQ (p.parametres.getRawParameterValue (lu)->load(), c.attendu) << c.id << " " << c.valeur;
+    }
 }

@@ -1,6 +1,6 @@
 #include "tests/processeur/fuzz/CibleEtat.h"
 
-#include "processeur/EtatSauve.h"
+#include "reseau/Utf8.h"
 #include "processeur/SonadrinProcessor.h"
 
 #include <cmath>
@@ -11,7 +11,7 @@ namespace
 /** Any bytes as a valid string: UTF-8 when they are, one character per byte otherwise. */
 juce::String texteDe (const char* octets, int longueur)
 {
-    if (quelmor::etat::estUtf8 (octets, longueur) && std::memchr (octets, 0, (size_t) longueur) == nullptr)
+    if (quelmor::estUtf8 (octets, longueur) && std::memchr (octets, 0, (size_t) longueur) == nullptr)
         return juce::String::fromUTF8 (octets, longueur);
 
     juce::String texte;

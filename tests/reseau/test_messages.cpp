@@ -1,0 +1,93 @@
+#include "reseau/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace reseau = quelmor::reseau;
+
+namespace
+{
+juce::MemoryBlock charge (const std::string& octets) { return { octets.data(), octets.size() }; }
+
+/** The names of an object's members, in order. */
+std::vector<juce::String> membres (const juce::var& objet)
+{
+    std::vector<juce::String> noms;
+    for (const auto& p : objet.getDynamicObject()->getProperties())
+        noms.push_back (p.name.toString());
+    return noms;
+}
+} // namespace
+
+TEST (Messages, BonjourSurUneLigneDansLOrdre)
+{
+    const reseau::Identite identite { "0123456789abcdef0123456789abcdef", "Sonadrin", "plugin", "1.0.0", "Hote" };
+    const auto message = reseau::bonjour (identite, {}, juce::Array<juce::var> { 1, 2 });
+    const auto texte = reseau::enTexte (message);
+
+    EXPECT_FALSE (texte.containsAnyOf ("\r\n")) << texte;
+    EXPECT_TRUE (texte.startsWith ("{\"type\": \"bonjour\"") || texte.startsWith ("{\"type\":\"bonjour\"")) << texte;
+
+    const auto relu = reseau::lire (charge (texte.toStdString()));
+    const std::vector<juce::String> attendu { "type", "id", "plugin", "role", "version", "piste", "logiciel", "parametres" };
+    EXPECT_EQ (membres (relu), attendu);
+    EXPECT_EQ (relu["piste"].toString(), ""); // an empty track name is still sent
+    EXPECT_EQ (relu["parametres"].size(), 2);
+
+    EXPECT_EQ (membres (reseau::parametres (juce::Array<juce::var>())), (std::vector<juce::String> { "type", "parametres" }));
+    EXPECT_EQ (membres (reseau::piste ("Voix lead")), (std::vector<juce::String> { "type", "piste" }));
+}
+
+TEST (Messages, ChargesQuiNeSontPasDesObjets)
+{
+    for (const std::string octets : { "", "3", "[1,2]", "\"regler\"", "{\"type\":", "nul", "\xE0\x81\xBE{}",
+                                      "{\"type\":\"regler\",\"parametre\":\"\xC0\xAF\"}" })
+        EXPECT_TRUE (reseau::lire (charge (octets)).isVoid()) << octets;
+    EXPECT_NE (reseau::lire (charge ("{\"type\":\"bienvenue\"}")).getDynamicObject(), nullptr);
+}
+
+TEST (Messages, Regler)
+{
+    struct Cas { const char* json; const char* appel; float valeur; };
+    const Cas cas[] = {
+        { R"({"type":"regler","parametre":"profondeur","brut":500})", "brut", 500.0f },
+        { R"({"type":"regler","parametre":"profondeur","valeur":2})", "normalise", 2.0f },
+        { R"({"type":"regler","parametre":"profondeur","brut":150,"valeur":0.1})", "brut", 150.0f },
+        { R"({"type":"regler","parametre":"profondeur","brut":null,"valeur":0.25})", "normalise", 0.25f },
+        { R"({"type":"regler","parametre":"profondeur","brut":"abc"})", "brut", 0.0f },
+        { R"({"type":"regler","parametre":"profondeur"})", "normalise", 0.0f },
+        { R"({"type":"bienvenue"})", "", 0.0f },
+        { R"({"type":"autre","parametre":"profondeur","brut":1})", "", 0.0f },
+        { R"({"parametre":"profondeur","brut":1})", "", 0.0f },
+    };
+
+    for (const auto& c : cas)
+    {
+        juce::String appel, id;
+        float valeur = -1.0f;
+        reseau::Regleurs regleurs;
+        regleurs.brut = [&] (const juce::String& i, float v) { appel = "brut", id = i, valeur = v; };
+        regleurs.normalise = [&] (const juce::String& i, float v) { appel = "normalise", id = i, valeur = v; };
+
+        reseau::traiter (reseau::lire (charge (c.json)), regleurs);
+        EXPECT_EQ (appel, c.appel) << c.json;
+        if (appel.isNotEmpty())
+        {
+            EXPECT_EQ (id, "profondeur") << c.json;
+            EXPECT_EQ (valeur, c.valeur) << c.json;
+        }
+    }
+}
+
+TEST (Messages, IdentifiantsAleatoiresVersion4)
+{
+    const auto a = reseau::nouvelIdentifiant(), b = reseau::nouvelIdentifiant();
+    EXPECT_NE (a, b);
+    for (const auto& id : { a, b })
+    {
+        EXPECT_EQ (id.length(), 32) << id;
+        EXPECT_TRUE (id.containsOnly ("0123456789abcdef")) << id;
+        EXPECT_EQ (id[12], '4') << id;
+    }
+}
