@@ -40,11 +40,18 @@ SonadrinProcessor::SonadrinProcessor()
                           .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
       parametres (*this, nullptr, typeEtat, quelmor::parametres::creerDisposition()),
+      membre ("Sonadrin", "plugin", "1.0.0"),
       valeurs (parametres)
 {
     // Hosts may read the latency before the first preparation: give the one of the usual rates.
     latenceAnnoncee = correcteur.latence();
     setLatencySamples (latenceAnnoncee);
+
+    membre.installer (juce::PluginHostType().getHostDescription(),
+                      [this] { return quelmor::services::listeParametres (*this); },
+                      { [this] (const juce::String& id, float v) { quelmor::services::reglerBrut (parametres, id, v); },
+                        [this] (const juce::String& id, float v) { quelmor::services::reglerNormalise (parametres, id, v); } });
+    membre.demarrer();
 }
 
 SonadrinProcessor::~SonadrinProcessor() = default;
@@ -198,6 +205,13 @@ void SonadrinProcessor::choisirMemoire (int cible)
 void SonadrinProcessor::copierVersAutreMemoire()
 {
     parametres.state.setProperty (texteDe (1 - memoireActive()), instantane(), nullptr);
+}
+
+void SonadrinProcessor::updateTrackProperties (const TrackProperties& proprietes)
+{
+    // The framework leaves the name empty when the host did not give one.
+    if (proprietes.name.isNotEmpty())
+        membre.changerPiste (proprietes.name);
 }
 
 bool SonadrinProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "moteur/Correcteur.h"
+#include "reseau/Membre.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -37,6 +38,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The host's track name goes to the network (message thread). */
+    void updateTrackProperties (const TrackProperties& proprietes) override;
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     /** The values of this block, read from the parameters' atomic raw values. */
@@ -54,6 +58,7 @@ public:
 
     juce::AudioProcessorValueTreeState parametres;
     quelmor::Correcteur correcteur;
+    quelmor::reseau::Membre membre;
 
 private:
     // Raw value handles, looked up once so the audio thread never searches by ID.

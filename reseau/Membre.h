@@ -1,0 +1,65 @@
+#pragma once
+
+#include "reseau/Messages.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace quelmor::reseau
+{
+/** The instance's side of the local network: finds the leader application on this computer,
+    introduces the instance, keeps the leader informed of its parameters and track name, and
+    applies the leader's "regler" on the message thread. It never listens for connections. */
+class Membre : public juce::Thread
+{
+public:
+    Membre (const juce::String& produit, const juce::String& role, const juce::String& version);
+    /** Stops the thread (up to 3000 ms) and closes the connection. */
+    ~Membre() override;
+
+    /** The owner's services, installed before demarrer(): the host's description, the provider
+        of the parameter list (called on this member's thread) and the two setters that "regler"
+        calls (on the message thread). */
+    void installer (const juce::String& logiciel, std::function<juce::var()> liste, Regleurs regleurs);
+    void demarrer();
+
+    /** The host's track name: stored, and sent at once when it changed and a leader is connected. */
+    void changerPiste (const juce::String& nom);
+    juce::String lirePiste() const;
+
+    const juce::String& identifiant() const noexcept { return identite.id; }
+    bool estConnecte() const noexcept { return connecte.load(); }
+
+    /** Pause between two polls of the list while connected, and between two searches otherwise. */
+    static constexpr int attenteConnecte = 250;
+    static constexpr int attenteRecherche = 2000;
+    static constexpr int delaiConnexion = 250;
+    static constexpr int delaiArret = 3000;
+
+    class Connexion;
+
+private:
+    void run() override;
+    void verifierConnexion();
+    void suivre();
+    void chercher();
+    bool envoyer (const juce::var& message);
+    /** The message thread's handler for a frame from the leader. */
+    void recevoir (const juce::MemoryBlock& charge);
+
+    Identite identite;
+    std::function<juce::var()> liste;
+    Regleurs regleurs;
+    juce::String nomPiste;
+    juce::String dernierEnvoi; // only the member thread touches it
+    std::unique_ptr<Connexion> connexion;
+    std::atomic<bool> connecte { false };
+    mutable std::mutex verrouConnexion; // connection object, track name, every send
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Membre)
+};
+} // namespace quelmor::reseau
