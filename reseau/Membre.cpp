@@ -112,48 +112,57 @@ void Membre::suivre()
 
 void Membre::chercher()
 {
-    bool trouve = false;
+    std::unique_ptr<Connexion> nouvelle;
 
-    for (int i = 0; i < nombrePorts && ! threadShouldExit(); ++i)
+    for (int i = 0; i < nombrePorts && nouvelle == nullptr && ! threadShouldExit(); ++i)
     {
         auto essai = std::make_unique<Connexion> (*this);
         if (essai->connectToSocket ("127.0.0.1", portDeBase() + i, delaiConnexion))
-        {
-            const std::lock_guard<std::mutex> verrou (verrouConnexion);
-            connexion = std::move (essai);
-            connecte = true;
-            trouve = true;
-            break;
-        }
+            nouvelle = std::move (essai);
     }
 
     if (threadShouldExit())
         return;
 
-    if (trouve)
+    if (nouvelle == nullptr)
     {
-        // The list in the greeting counts as sent: no "parametres" follows until it changes.
-        const auto listeActuelle = liste ? liste() : juce::var (juce::Array<juce::var>());
-        dernierEnvoi = enTexte (listeActuelle);
-        envoyer (bonjour (identite, lirePiste(), listeActuelle));
-        wait (attenteConnecte);
+        {
+            const std::lock_guard<std::mutex> verrou (verrouConnexion);
+            connexion.reset();
+        }
+        wait (attenteRecherche);
         return;
     }
 
+    // The list in the greeting counts as sent: no "parametres" follows until it changes.
+    const auto listeActuelle = liste ? liste() : juce::var (juce::Array<juce::var>());
+    dernierEnvoi = enTexte (listeActuelle);
+
     {
+        // Connecting and greeting under one hold of the lock: a track name reported meanwhile
+        // either travels in the greeting or is sent after it, never before it.
         const std::lock_guard<std::mutex> verrou (verrouConnexion);
-        connexion.reset();
+        connexion = std::move (nouvelle);
+        connecte = true;
+        envoyerVerrouille (bonjour (identite, nomPiste, listeActuelle));
     }
-    wait (attenteRecherche);
+    wait (attenteConnecte);
 }
 
-bool Membre::envoyer (const juce::var& message)
+void Membre::envoyer (const juce::var& message)
 {
     const auto texte = enTexte (message);
     const juce::MemoryBlock charge (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
 
     const std::lock_guard<std::mutex> verrou (verrouConnexion);
-    return connexion != nullptr && connecte && connexion->sendMessage (charge);
+    if (connexion != nullptr && connecte)
+        connexion->sendMessage (charge);
+}
+
+void Membre::envoyerVerrouille (const juce::var& message)
+{
+    const auto texte = enTexte (message);
+    connexion->sendMessage (juce::MemoryBlock (texte.toRawUTF8(), texte.getNumBytesAsUTF8()));
 }
 
 void Membre::recevoir (const juce::MemoryBlock& charge)

@@ -47,7 +47,10 @@ private:
     void verifierConnexion();
     void suivre();
     void chercher();
-    bool envoyer (const juce::var& message);
+    /** Sends under the connection lock, when connected. */
+    void envoyer (const juce::var& message);
+    /** Sends on the current connection; the caller holds the lock. */
+    void envoyerVerrouille (const juce::var& message);
     /** The message thread's handler for a frame from the leader. */
     void recevoir (const juce::MemoryBlock& charge);
 

@@ -5,6 +5,7 @@
 
 #include "processeur/SonadrinProcessor.h"
 #include "reseau/Messages.h"
+#include "tests/PortsLibres.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,25 +15,6 @@
 
 namespace essai
 {
-/** The first of `combien` consecutive ports that can all be listened on now. */
-inline int choisirPortsLibres (int combien)
-{
-    juce::Random hasard;
-    for (int tentative = 0; tentative < 200; ++tentative)
-    {
-        const int premier = 20000 + hasard.nextInt (40000);
-        bool libres = true;
-        for (int i = 0; i < combien && libres; ++i)
-        {
-            juce::StreamingSocket s;
-            libres = s.createListener (premier + i, "127.0.0.1");
-        }
-        if (libres)
-            return premier;
-    }
-    return 0;
-}
-
 /** Runs `f` on the message thread and waits for it, as a host would call the processor. */
 inline void surFilDesMessages (std::function<void()> f)
 {

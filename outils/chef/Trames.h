@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+namespace quelmor::chef
+{
+/** A member that claims a longer payload is cut off before anything that size is allocated. */
+inline constexpr juce::uint32 chargeMaximum = 1u << 20;
+
+/** The frame carrying a message: magic number, payload length, one line of JSON. */
+juce::MemoryBlock trame (const juce::var& message);
+
+/** Cuts a member's byte stream into payloads, however the bytes happen to arrive. */
+class Decodeur
+{
+public:
+    enum class Etat
+    {
+        incomplet,   // wait for more bytes
+        charge,      // a payload was taken out
+        magieFausse, // not our protocol
+        tropLongue   // claims more than chargeMaximum
+    };
+
+    void ajouter (const void* octets, size_t taille);
+
+    /** The next complete payload; empty frames are skipped. The two faults are final: once the
+        stream lost its framing nothing after it can be trusted. */
+    Etat extraire (juce::MemoryBlock& charge);
+
+private:
+    std::string tampon;
+    Etat faute = Etat::incomplet;
+};
+} // namespace quelmor::chef
