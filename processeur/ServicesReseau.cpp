@@ -1,19 +1,12 @@
 #include "processeur/ServicesReseau.h"
 
-#include <cmath>
+#include "autoreglage/Geste.h"
 
 namespace quelmor::services
 {
 namespace
 {
 constexpr int longueurNom = 40;
-
-void regler (juce::RangedAudioParameter& parametre, float normalise)
-{
-    parametre.beginChangeGesture();
-    parametre.setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalise));
-    parametre.endChangeGesture();
-}
 } // namespace
 
 juce::var listeParametres (const juce::AudioProcessor& processeur)
@@ -45,17 +38,13 @@ juce::var listeParametres (const juce::AudioProcessor& processeur)
 
 void reglerNormalise (juce::AudioProcessorValueTreeState& etat, const juce::String& id, float valeur)
 {
-    if (auto* parametre = etat.getParameter (id); parametre != nullptr && ! std::isnan (valeur))
-        regler (*parametre, valeur);
+    if (auto* parametre = etat.getParameter (id))
+        autoreglage::reglerNormalise (*parametre, valeur);
 }
 
 void reglerBrut (juce::AudioProcessorValueTreeState& etat, const juce::String& id, float valeur)
 {
-    if (auto* parametre = etat.getParameter (id); parametre != nullptr && ! std::isnan (valeur))
-    {
-        const auto& plage = parametre->getNormalisableRange();
-        const float borne = juce::jlimit (plage.start, plage.end, valeur);
-        regler (*parametre, parametre->convertTo0to1 (borne));
-    }
+    if (auto* parametre = etat.getParameter (id))
+        autoreglage::reglerBrut (*parametre, valeur);
 }
 } // namespace quelmor::services

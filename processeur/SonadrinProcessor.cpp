@@ -68,6 +68,8 @@ void SonadrinProcessor::prepareToPlay (double sampleRate, int)
         latenceAnnoncee = correcteur.latence();
         setLatencySamples (latenceAnnoncee);
     }
+
+    autoreglage.preparer (sampleRate, canaux);
 }
 
 void SonadrinProcessor::releaseResources() {}
@@ -89,6 +91,9 @@ quelmor::Consignes SonadrinProcessor::lireConsignes() const noexcept
 void SonadrinProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     const juce::ScopedNoDenormals sansDenormaux;
+
+    // The Auto listens to the dry input, before anything touches it.
+    autoreglage.capturer (buffer);
 
     const int canauxBloc = buffer.getNumChannels();
     const int n = buffer.getNumSamples();

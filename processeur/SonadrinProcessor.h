@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autoreglage/Auto.h"
 #include "moteur/Correcteur.h"
 #include "reseau/Membre.h"
 
@@ -7,8 +8,9 @@
 
 #include <atomic>
 
-/** The plug-in's audio processor: owns the parameters and the engine, and runs every block
-    through the engine. Everything it does on the audio thread is lock- and allocation-free. */
+/** The plug-in's audio processor: owns the parameters, the engine, the network member and the
+    Auto, and runs every block through the engine. Everything it does on the audio thread is
+    lock- and allocation-free. */
 class SonadrinProcessor : public juce::AudioProcessor
 {
 public:
@@ -80,6 +82,10 @@ private:
 
     const Valeurs valeurs;
     int latenceAnnoncee = 0;
+
+public:
+    // Last, so that it goes first: it joins its analysis, which reads the values above.
+    quelmor::autoreglage::Auto autoreglage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonadrinProcessor)
 };

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "autoreglage/Affichage.h"
+#include "autoreglage/Resultat.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace quelmor::autoreglage
+{
+/** The Auto button's controller: listens to a passage of the playing track, hands it to the
+    analysis on a worker thread, applies the settings that come back and can put the earlier
+    ones back. Message thread, except `preparer` (the host's preparation call) and `capturer`
+    (the audio thread). */
+class Auto : public juce::Timer
+{
+public:
+    using Analyse = std::function<Resultat (const juce::AudioBuffer<float>&, double)>;
+    /** Milliseconds, from any fixed origin. */
+    using Horloge = std::function<double()>;
+
+    explicit Auto (Horloge horloge = juce::Time::getMillisecondCounterHiRes);
+    ~Auto() override;
+
+    /** Sizes the capture for `secondesEcoute` seconds; a capture survives only an identical preparation. */
+    void preparer (double sampleRate, int channels);
+
+    /** Appends a sounding block to a running capture. Audio thread: no lock, no allocation. */
+    void capturer (const juce::AudioBuffer<float>& bloc) noexcept;
+
+    /** The Auto button. */
+    void clic (juce::AudioProcessorValueTreeState& parametres);
+
+    juce::String lireMessage() const;
+    /** What the editor shows now. */
+    Affichage lireAffichage() const;
+
+    void timerCallback() override;
+
+    /** Set once by the processor; while empty the Auto cannot start. */
+    Analyse analyse;
+
+    std::atomic<EtatAuto> etat { EtatAuto::Repos };
+    std::atomic<int> ecrits { 0 };   // samples captured so far
+    std::atomic<int> longueur { 0 }; // capture length, 0 until prepared
+    std::atomic<int> canaux { 0 };
+    std::atomic<bool> enCapture { false };
+    std::atomic<bool> resultatPret { false }; // set by the worker once `resultat` holds the outcome
+
+private:
+    void ecouter();
+    void recevoir();
+    /** The captured samples into `copie`; returns how many per channel. */
+    int copierCapture();
+    void lancerCalcul();
+    void appliquer (const Reglages& valeurs);
+    void afficher (const juce::String& texte);
+    void echouer (const juce::String& texte);
+
+    const Horloge horloge;
+
+    mutable std::mutex verrou; // guards `message` and the capture's reallocation
+    juce::AudioBuffer<float> capture;
+    juce::AudioBuffer<float> copie; // the worker's input; touched by the message thread only when no worker runs
+    std::atomic<double> frequenceEch { 0.0 };
+    double debutEcoute = 0.0;
+
+    juce::AudioProcessorValueTreeState* parametres = nullptr;
+    std::thread fil;
+    Resultat resultat; // written by the worker, read after `resultatPret` and the join
+    Reglages avant;    // plain values from before the last applied result
+    juce::String message;
+
+    JUCE_DECLARE_NON_COPYABLE (Auto)
+};
+} // namespace quelmor::autoreglage

@@ -1,0 +1,74 @@
+#include "tests/Allocations.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace compteur
+{
+thread_local bool surveiller = false;
+thread_local int allocations = 0;
+} // namespace compteur
+
+namespace
+{
+using compteur::allocations;
+using compteur::surveiller;
+
+// Through malloc, so that the wrapper below counts it.
+void* allouer (std::size_t taille)
+{
+    if (void* p = std::malloc (taille == 0 ? 1 : taille))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allouerAligne (std::size_t taille, std::align_val_t alignement)
+{
+    if (surveiller)
+        ++allocations;
+    const auto a = (std::size_t) alignement;
+    if (void* p = std::aligned_alloc (a, (taille + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+extern "C"
+{
+void* __real_malloc (std::size_t);
+void* __real_calloc (std::size_t, std::size_t);
+void* __real_realloc (void*, std::size_t);
+
+void* __wrap_malloc (std::size_t n)
+{
+    allocations += surveiller ? 1 : 0;
+    return __real_malloc (n);
+}
+
+void* __wrap_calloc (std::size_t n, std::size_t t)
+{
+    allocations += surveiller ? 1 : 0;
+    return __real_calloc (n, t);
+}
+
+void* __wrap_realloc (void* p, std::size_t n)
+{
+    allocations += surveiller ? 1 : 0;
+    return __real_realloc (p, n);
+}
+}
+
+void* operator new (std::size_t n) { return allouer (n); }
+void* operator new[] (std::size_t n) { return allouer (n); }
+void* operator new (std::size_t n, const std::nothrow_t&) noexcept { try { return allouer (n); } catch (...) { return nullptr; } }
+void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept { try { return allouer (n); } catch (...) { return nullptr; } }
+void* operator new (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
+void* operator new[] (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }

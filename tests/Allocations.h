@@ -1,0 +1,10 @@
+#pragma once
+
+// Allocations made on the calling thread while `surveiller` is true: every malloc, calloc and
+// realloc of the statically linked code (JUCE and ours, wrapped at link time by
+// sonadrin_compter_allocations) and every aligned operator new.
+namespace compteur
+{
+extern thread_local bool surveiller;
+extern thread_local int allocations;
+} // namespace compteur
