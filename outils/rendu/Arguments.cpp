@@ -39,6 +39,12 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
             continue;
         }
 
+        if (mot == "--analyse")
+        {
+            arguments.analyse = true;
+            continue;
+        }
+
         if (! mot.startsWith ("-") || mot == "-")
         {
             positionnels.add (mot);
@@ -47,7 +53,7 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
 
         const auto nom = mot.startsWith ("--") ? mot.substring (2) : juce::String();
 
-        if (nom != "bloc" && ! estParametre (nom))
+        if (nom != "bloc" && nom != "piste" && ! estParametre (nom))
             return fr ("Option inconnue : « ") + mot + fr (" ».");
 
         if (i + 1 >= mots.size())
@@ -63,12 +69,33 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
             continue;
         }
 
+        if (nom == "piste")
+        {
+            arguments.piste = valeur;
+            arguments.pisteDonnee = true;
+            continue;
+        }
+
         arguments.reglages.push_back ({ nom, valeur });
     }
 
     if (positionnels.size() > 2)
         return fr ("Trop de fichiers : « ") + positionnels[2]
              + fr (" » est de trop (un fichier d'entrée et un fichier de sortie au plus).");
+
+    if (arguments.pisteDonnee && ! arguments.analyse)
+        return fr ("L'option « --piste » ne sert qu'avec « --analyse ».");
+
+    if (arguments.analyse && ! arguments.aide)
+    {
+        if (positionnels.isEmpty())
+            return fr ("« --analyse » attend le fichier à analyser.");
+        if (positionnels.size() > 1)
+            return fr ("« --analyse » ne rend rien : « ") + positionnels[1] + fr (" » est de trop.");
+        if (! arguments.reglages.empty())
+            return fr ("« --analyse » ne rend rien : les réglages comme « --") + arguments.reglages.front().identifiant
+                 + fr (" » n'y servent pas.");
+    }
 
     arguments.entree = positionnels[0];
     arguments.sortie = positionnels[1];

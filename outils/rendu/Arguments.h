@@ -24,6 +24,9 @@ struct Arguments
     int bloc = blocParDefaut;
     std::vector<Reglage> reglages;
     bool aide = false;
+    bool analyse = false;  // look at what the Auto hears in `entree` instead of rendering
+    juce::String piste;    // the track name the analysis classifies
+    bool pisteDonnee = false;
 };
 
 /** Reads the command line (without the program name). Options may stand anywhere between

@@ -120,6 +120,7 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
 {
     juce::String t;
     t << fr ("Utilisation : sonadrin-rendu [options] [entrée [sortie]] [options]\n"
+                "           sonadrin-rendu --analyse entrée [--piste NOM]\n"
                 "\n"
                 "Passe un fichier audio (WAV, AIFF ou FLAC) dans Sonadrin hors temps réel, comme le\n"
                 "ferait un hôte, et écrit le résultat dans le même format, à la même fréquence, avec la\n"
@@ -146,7 +147,13 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
             t << ligne;
         }
 
-    t << juce::String ("  --bloc N").paddedRight (' ', largeurNom)
+    t << juce::String ("  --analyse").paddedRight (' ', largeurNom)
+      << fr ("N'écrit rien : écoute les 6 premières secondes de son de l'entrée\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("comme le bouton Auto, et affiche leurs mesures et la catégorie\n")
+      << juce::String ("  --piste NOM").paddedRight (' ', largeurNom)
+      << fr ("Avec --analyse : le nom de piste donné par l'hôte (défaut : aucun)\n")
+      << juce::String ("  --bloc N").paddedRight (' ', largeurNom)
       << fr ("Taille des blocs de l'hôte, de 1 à ") << blocMaximum << fr (" (défaut : ")
       << blocParDefaut << ")\n"
       << juce::String ("  --aide, --help, -h").paddedRight (' ', largeurNom)

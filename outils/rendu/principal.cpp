@@ -1,3 +1,4 @@
+#include "outils/rendu/Analyse.h"
 #include "outils/rendu/Arguments.h"
 #include "outils/rendu/Demo.h"
 #include "outils/rendu/Reglages.h"
@@ -35,6 +36,14 @@ int executer (const juce::StringArray& mots)
     if (arguments.aide)
     {
         std::cout << texteAide (processeur.parametres).toStdString();
+        return 0;
+    }
+
+    if (arguments.analyse)
+    {
+        const auto entree = juce::File::getCurrentWorkingDirectory().getChildFile (arguments.entree);
+        if (const auto erreur = analyser (processeur, entree, arguments.piste, arguments.bloc, std::cout); erreur.isNotEmpty())
+            return echouer (erreur, codeEchec);
         return 0;
     }
 

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <optional>
@@ -503,6 +504,13 @@ const CasRefus casRefus[] = {
     { "SansSortieAvecOptionInconnue", { "a.wav", "--foo", "3" } },
     { "DemoAvecChoixInconnu", { "--mode", "Piano" } },
     { "DemoAvecBlocNul", { "--bloc", "0" } },
+    { "AnalyseSansFichier", { "--analyse" } },
+    { "AnalyseAvecSortie", { "--analyse", "a.wav", "b.wav" } },
+    { "AnalyseAvecReglage", { "--analyse", "a.wav", "--profondeur", "150" } },
+    { "AnalyseDUnFichierAbsent", { "--analyse", "absent.wav" } },
+    { "AnalyseDUnFichierIllisible", { "--analyse", "texte.wav" } },
+    { "AnalyseDeTropPeuDeSon", { "--analyse", "a.wav" } },
+    { "PisteSansAnalyse", { "a.wav", "--piste", "Voix" } },
 };
 
 class RefusRendu : public OutilRendu, public ::testing::WithParamInterface<CasRefus> {};
@@ -529,6 +537,38 @@ INSTANTIATE_TEST_SUITE_P (EntreesInvalides, RefusRendu, ::testing::ValuesIn (cas
                           [] (const auto& p) { return std::string (p.param.nom); });
 
 //==============================================================================
+TEST_F (OutilRendu, AnalyseCeQueLAutoEntend)
+{
+    // A second of silence, then nine of a steady 220 Hz tone: the Auto keeps six seconds of sound.
+    Son son;
+    son.audio.setSize (2, 10 * 48000);
+    son.audio.clear();
+    for (int c = 0; c < 2; ++c)
+        for (int i = 48000; i < son.audio.getNumSamples(); ++i)
+            son.audio.setSample (c, i, 0.1f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / 48000.0));
+    ecrire (dossier.getChildFile ("la.wav"), son);
+    const auto avant = etat (dossier);
+
+    const struct { const char* piste; const char* categorie; } cas[] = {
+        { nullptr, "indéterminée" },
+        { "Voix", "voix lead" },       // a recognised name the sound does not overrule
+        { "Kick", "indéterminée" },    // a kick with no low end is judged by its sound
+    };
+    for (const auto& c : cas)
+    {
+        Mots arguments { "--analyse", "la.wav" };
+        if (c.piste != nullptr)
+            arguments.insert (arguments.end(), { "--piste", c.piste });
+        const auto r = lancer (arguments);
+        ASSERT_EQ (r.code, 0) << r.erreurs;
+        EXPECT_TRUE (r.sortie.contains (fr ("Passage retenu : 6,000 s (288000 échantillons, 2 canaux)"))) << r.sortie;
+        EXPECT_TRUE (r.sortie.contains (fr ("Part voisée : 100 %"))) << r.sortie;
+        EXPECT_TRUE (r.sortie.contains (fr ("Hauteur : médiane 220,"))) << r.sortie;
+        EXPECT_TRUE (r.sortie.contains (fr ("Catégorie : ") + fr (c.categorie) + " (")) << r.sortie;
+    }
+    EXPECT_EQ (etat (dossier), avant); // nothing written
+}
+
 TEST_F (OutilRendu, AideListeChaqueOption)
 {
     for (const char* option : { "--aide", "--help", "-h" })
@@ -539,7 +579,8 @@ TEST_F (OutilRendu, AideListeChaqueOption)
         EXPECT_TRUE (r.erreurs.isEmpty()) << r.erreurs;
         for (auto* id : quelmor::parametres::ordre)
             EXPECT_TRUE (r.sortie.contains ("--" + juce::String (id) + " ")) << id;
-        EXPECT_TRUE (r.sortie.contains ("--bloc "));
+        for (const char* autre : { "--bloc ", "--analyse", "--piste " })
+            EXPECT_TRUE (r.sortie.contains (autre)) << autre;
         EXPECT_TRUE (etat (dossier).empty());
     }
 }

@@ -1,0 +1,161 @@
+#include "outils/rendu/Analyse.h"
+
+#include "outils/rendu/Texte.h"
+
+#include "autoreglage/Categorie.h"
+#include "autoreglage/Passage.h"
+#include "autoreglage/Timbre.h"
+#include "moteur/Analyseur.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <ostream>
+#include <thread>
+
+namespace quelmor::rendu
+{
+namespace
+{
+using namespace quelmor::autoreglage;
+
+constexpr int harmoniquesMontrees = 6;
+
+/** A number the French way: a comma before the decimals. */
+juce::String nombre (double valeur, int decimales)
+{
+    // JUCE reads 0 decimals as "as many as needed".
+    if (decimales == 0)
+        return juce::String (juce::roundToInt (valeur));
+    return juce::String (valeur, decimales).replaceCharacter ('.', ',');
+}
+
+juce::String pourcentage (double part) { return juce::String (juce::roundToInt (100.0 * part)) + " %"; }
+
+juce::String texteCanaux (int n) { return juce::String (n) + (n > 1 ? " canaux" : " canal"); }
+
+juce::String ouiNon (bool b) { return b ? "oui" : "non"; }
+
+/** Every category by name, also those the Auto's summary leaves unnamed. */
+juce::String nomCategorie (Categorie c)
+{
+    switch (c)
+    {
+        case Categorie::VoixLead:     return "voix lead";
+        case Categorie::Indeterminee: return fr ("indéterminée");
+        case Categorie::Bus:          return "bus";
+        default:                      return nomAffiche (c);
+    }
+}
+
+/** The grid frequencies most often found among the first harmonics of the pitch. */
+juce::String harmoniques (const StatistiquesPassage& stats)
+{
+    std::vector<size_t> ordre (stats.grille.size());
+    for (size_t i = 0; i < ordre.size(); ++i)
+        ordre[i] = i;
+    const auto montrees = std::min (ordre.size(), (size_t) harmoniquesMontrees);
+    std::partial_sort (ordre.begin(), ordre.begin() + (long) montrees, ordre.end(),
+                       [&] (size_t a, size_t b) { return stats.partHarmonique[a] > stats.partHarmonique[b]; });
+
+    juce::StringArray textes;
+    for (size_t i = 0; i < montrees && stats.partHarmonique[ordre[i]] > 0.0; ++i)
+        textes.add (nombre (stats.grille[ordre[i]], 0) + " Hz (" + pourcentage (stats.partHarmonique[ordre[i]]) + ")");
+    return textes.isEmpty() ? fr ("aucune") : textes.joinIntoString (", ");
+}
+} // namespace
+
+juce::String decrirePassage (const juce::AudioBuffer<float>& passage, double frequence, const juce::String& piste)
+{
+    Analyseur analyseur (frequence);
+    const auto stats = mesurerPassage (passage, frequence, analyseur);
+    const auto profil = mesurerTimbre (passage, frequence);
+
+    juce::String t;
+    t << fr ("Passage retenu : ") << nombre (passage.getNumSamples() / frequence, 3) << " s ("
+      << passage.getNumSamples() << fr (" échantillons, ") << texteCanaux (passage.getNumChannels()) << ")\n"
+      << fr ("Statistiques du passage :\n")
+      << fr ("  Trames actives : ") << (int) stats.trames.size() << fr (" (trames de ") << analyseur.taille()
+      << fr (" échantillons, pas de ") << analyseur.pas() << ")\n"
+      << fr ("  Niveau le plus haut : ") << nombre (stats.niveauMax, 1) << " dB\n"
+      << fr ("  Part voisée : ") << pourcentage (stats.partVoisee) << "\n"
+      << fr ("  Hauteur : médiane ") << nombre (stats.hauteurMediane, 1) << fr (" Hz, 10e centile ")
+      << nombre (stats.hauteurBasse, 1) << fr (" Hz, 90e centile ") << nombre (stats.hauteurHaute, 1) << " Hz\n"
+      << fr ("  Clarté médiane : ") << nombre (stats.clarteMediane, 2) << "\n"
+      << fr ("  Saut médian : ") << nombre (stats.sautMedian, 1) << fr (" cents ; pas stables : ")
+      << pourcentage (stats.partStable) << "\n"
+      << fr ("  Harmoniques les plus présentes : ") << harmoniques (stats) << "\n"
+      << fr ("Profil de timbre :\n")
+      << fr ("  Sonie mesurable : ") << ouiNon (profil.valide) << fr (" ; énergie dans les bandes : ")
+      << ouiNon (profil.bandesValides) << "\n";
+
+    for (size_t i = 0; i < profil.parts.size(); ++i)
+        t << "  " << nombre (bandesTimbre[i][0], 0) << fr (" – ") << nombre (bandesTimbre[i][1], 0) << " Hz : "
+          << nombre (profil.parts[i], 1) << " dB\n";
+
+    const auto parNom = piste.isEmpty() ? Categorie::Indeterminee : classerNom (piste);
+    t << fr ("Catégorie : ") << nomCategorie (decider (piste, stats, profil))
+      << " (d'après le nom : " << (piste.isEmpty() ? fr ("aucun nom") : nomCategorie (parNom))
+      << fr (" ; d'après le son : ") << nomCategorie (classerSon (profil))
+      << fr (" ; voix probable : ") << ouiNon (sembleVoix (stats, profil)) << ")\n";
+    return t;
+}
+
+juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, const juce::String& piste,
+                       int bloc, std::ostream& journal)
+{
+    const auto nomFichier = fr ("« ") + entree.getFullPathName() + fr (" »");
+    if (! entree.existsAsFile())
+        return fr ("Fichier d'entrée introuvable : ") + nomFichier + ".";
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (entree));
+    if (lecteur == nullptr || lecteur->sampleRate <= 0.0 || lecteur->numChannels < 1)
+        return fr ("Impossible de lire ") + nomFichier + fr (" : ce n'est pas un fichier WAV, AIFF ou FLAC lisible.");
+
+    // The processor's own Auto listens, on a clock that jumps past its waiting time once the file
+    // ends, so a file with little sound is judged exactly as a short playback would be.
+    double maintenant = 0.0;
+    Auto ecoute ([&maintenant] { return maintenant; });
+    ecoute.analyse = [piste] (const juce::AudioBuffer<float>& passage, double frequence)
+    {
+        Resultat r;
+        r.resume = decrirePassage (passage, frequence, piste);
+        return r;
+    };
+
+    const int canaux = (int) lecteur->numChannels;
+    const auto longueur = lecteur->lengthInSamples;
+    ecoute.preparer (lecteur->sampleRate, canaux);
+    ecoute.clic (processeur.parametres);
+
+    juce::AudioBuffer<float> tampon (canaux, bloc);
+    for (juce::int64 position = 0; position < longueur && ecoute.enCapture.load(); position += bloc)
+    {
+        const int n = (int) std::min ((juce::int64) bloc, longueur - position);
+        if (! lecteur->read (&tampon, 0, n, position, true, true))
+            return fr ("Erreur de lecture dans ") + nomFichier + ".";
+        ecoute.capturer (juce::AudioBuffer<float> (tampon.getArrayOfWritePointers(), canaux, n));
+    }
+
+    maintenant = 1.0e9;
+    while (ecoute.etat.load() == EtatAuto::Ecoute || ecoute.etat.load() == EtatAuto::Calcul)
+    {
+        ecoute.timerCallback();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+
+    journal << fr ("Analyse de ").toStdString() << nomFichier.toStdString() << " ("
+            << nombre ((double) longueur / lecteur->sampleRate, 3).toStdString() << " s, "
+            << nombre (lecteur->sampleRate, 0).toStdString() << " Hz, " << texteCanaux (canaux).toStdString() << ")\n"
+            << fr ("Piste : ").toStdString()
+            << (piste.isEmpty() ? fr ("aucun nom") : fr ("« ") + piste + fr (" »")).toStdString() << "\n";
+
+    if (ecoute.etat.load() != EtatAuto::Applique)
+        return ecoute.lireMessage();
+
+    journal << ecoute.lireMessage().toStdString();
+    return {};
+}
+} // namespace quelmor::rendu
