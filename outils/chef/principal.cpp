@@ -13,16 +13,10 @@ using namespace quelmor::chef;
 
 namespace
 {
-constexpr int codeEchec = 1;
-constexpr int codeUsage = 2;
+using quelmor::outils::codeEchec;
+using quelmor::outils::codeUsage;
 
-int echouer (const juce::String& message, int code)
-{
-    std::cerr << "sonadrin-chef : " << message.toStdString() << '\n';
-    if (code == codeUsage)
-        std::cerr << fr ("Voir « sonadrin-chef --aide ».").toStdString() << '\n';
-    return code;
-}
+int echouer (const juce::String& message, int code) { return quelmor::outils::echouer ("sonadrin-chef", message, code); }
 
 juce::String repondre (Chef& chef, const Commande& c)
 {

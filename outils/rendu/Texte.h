@@ -1,9 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "outils/Texte.h"
 
 namespace quelmor::rendu
 {
-/** The tool's French texts, written as they read in these UTF-8 sources. */
-inline juce::String fr (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+using outils::fr;
 } // namespace quelmor::rendu

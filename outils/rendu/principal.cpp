@@ -14,16 +14,10 @@ using namespace quelmor::rendu;
 
 namespace
 {
-constexpr int codeEchec = 1;
-constexpr int codeUsage = 2;
+using quelmor::outils::codeEchec;
+using quelmor::outils::codeUsage;
 
-int echouer (const juce::String& message, int code)
-{
-    std::cerr << "sonadrin-rendu : " << message.toStdString() << '\n';
-    if (code == codeUsage)
-        std::cerr << fr ("Voir « sonadrin-rendu --aide ».").toStdString() << '\n';
-    return code;
-}
+int echouer (const juce::String& message, int code) { return quelmor::outils::echouer ("sonadrin-rendu", message, code); }
 
 int executer (const juce::StringArray& mots)
 {
