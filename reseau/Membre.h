@@ -32,17 +32,17 @@ public:
     juce::String lirePiste() const;
 
     const juce::String& identifiant() const noexcept { return identite.id; }
-    bool estConnecte() const noexcept { return connecte.load(); }
 
-    /** Pause between two polls of the list while connected, and between two searches otherwise. */
+private:
+    class Connexion;
+
+    // Milliseconds: the pause between two polls of the list while connected and between two
+    // searches otherwise, the time allowed to each port, and to the thread to stop.
     static constexpr int attenteConnecte = 250;
     static constexpr int attenteRecherche = 2000;
     static constexpr int delaiConnexion = 250;
     static constexpr int delaiArret = 3000;
 
-    class Connexion;
-
-private:
     void run() override;
     void verifierConnexion();
     void suivre();
