@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Sonadrin on a Debian machine.
-#   scripts/sonadrin.sh rendu   installs, builds the plug-in (copied to ~/.vst3) and renders the demo
+#   scripts/sonadrin.sh rendu   installs, builds the plug-in (copied to ~/.vst3) and the tools, and renders the demo
 #   scripts/sonadrin.sh tests   installs, builds everything and runs the tests
 #   scripts/sonadrin.sh installer [paquet …]   installs the packages only (and any given)
 set -euo pipefail
@@ -48,7 +48,7 @@ case "${1:-}" in
     rendu)
         installer
         configurer
-        construire --target Sonadrin_VST3 sonadrin-rendu
+        construire --target Sonadrin_VST3 sonadrin-rendu sonadrin-chef
         echo "Greffon installé : $HOME/.vst3/Sonadrin.vst3"
         "$construction/outils/rendu/sonadrin-rendu"
         ;;
