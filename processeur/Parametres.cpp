@@ -1,7 +1,9 @@
 #include "processeur/Parametres.h"
 
+#include "commun/Nombres.h"
+
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 
 namespace quelmor::parametres
 {
@@ -10,8 +12,6 @@ namespace
 constexpr int versionParametres = 1;
 
 juce::ParameterID identifiant (const char* id) { return { id, versionParametres }; }
-
-juce::String avecVirgule (const char* texte) { return juce::String (texte).replaceCharacter ('.', ','); }
 
 std::unique_ptr<juce::AudioParameterFloat> entier (const char* id, const juce::String& nom,
                                                    float debut, float fin, float defaut,
@@ -27,8 +27,9 @@ std::unique_ptr<juce::AudioParameterFloat> frequence (const char* id, const juce
 {
     return std::make_unique<juce::AudioParameterFloat> (
         identifiant (id), nom, plageFrequence (debut, fin), defaut,
-        juce::AudioParameterFloatAttributes().withStringFromValueFunction (
-            [] (float v, int) { return texteFrequence (v); }));
+        juce::AudioParameterFloatAttributes()
+            .withStringFromValueFunction ([] (float v, int) { return texteFrequence (v); })
+            .withValueFromStringFunction ([] (const juce::String& t) { return lireFrequence (t); }));
 }
 } // namespace
 
@@ -51,14 +52,37 @@ juce::String texteFrequence (float hz)
     if (hz < 1000.0f)
         return juce::String ((int) std::round (hz)) + " Hz";
 
-    char texte[32];
-    if (hz < 10000.0f)
-        // One decimal rounded half up, on the exact hundreds of hertz.
-        std::snprintf (texte, sizeof (texte), "%.1f", std::floor ((double) hz / 100.0 + 0.5) / 10.0);
-    else
-        std::snprintf (texte, sizeof (texte), "%g", (double) (hz / 1000.0f));
+    const auto texte = hz < 10000.0f
+                           // One decimal rounded half up, on the exact hundreds of hertz.
+                           ? nombres::fixe (std::floor ((double) hz / 100.0 + 0.5) / 10.0, 1)
+                           : nombres::court ((double) (hz / 1000.0f));
 
-    return avecVirgule (texte) + " kHz";
+    return texte.replaceCharacter ('.', ',') + " kHz";
+}
+
+float lireFrequence (const juce::String& texte)
+{
+    auto t = texte.removeCharacters (juce::CharPointer_UTF8 (" \t\xc2\xa0\xe2\x80\xaf")).toLowerCase();
+
+    struct Unite { const char* suffixe; double facteur; };
+    constexpr Unite unites[] = { { "khz", 1000.0 }, { "hz", 1.0 }, { "k", 1000.0 } };
+
+    double facteur = 1.0;
+    for (const auto& u : unites)
+        if (t.endsWith (u.suffixe))
+        {
+            t = t.dropLastCharacters ((int) std::strlen (u.suffixe));
+            facteur = u.facteur;
+            break;
+        }
+
+    t = t.replaceCharacter (',', '.');
+    const bool nombre = t.containsOnly ("0123456789.") && t.containsAnyOf ("0123456789")
+                     && t.indexOfChar ('.') == t.lastIndexOfChar ('.');
+    if (! nombre)
+        return texte.getFloatValue(); // what the framework would have made of it
+
+    return (float) (t.getDoubleValue() * facteur);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout creerDisposition()

@@ -28,4 +28,9 @@ float valeurLegale (float debut, float fin, float v);
 
 /** "20 Hz", "999 Hz", "1,5 kHz", "12,34 kHz": shared with the editor's zone display. */
 juce::String texteFrequence (float hz);
+
+/** Reads back what texteFrequence writes, with a comma or a point, a bare number in Hz or a
+    "k" for kHz ("1,5 kHz", "4.5k", "999"), case and spaces forgiven; any other text is read as a
+    plain number in Hz, as the framework would. */
+float lireFrequence (const juce::String& texte);
 } // namespace quelmor::parametres

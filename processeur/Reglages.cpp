@@ -1,7 +1,8 @@
 #include "processeur/Reglages.h"
 
+#include "commun/Nombres.h"
+
 #include <cmath>
-#include <cstdio>
 
 namespace quelmor
 {
@@ -10,10 +11,8 @@ juce::String texteReglages (const Reglages& reglages)
     juce::StringArray pieces;
     for (const auto& [id, valeur] : reglages)
     {
-        char texte[64];
         const double arrondi = std::floor ((double) valeur * 1.0e6 + 0.5) / 1.0e6;
-        std::snprintf (texte, sizeof (texte), "%.6f", arrondi);
-        pieces.add (id + "=" + juce::String (texte));
+        pieces.add (id + "=" + nombres::fixe (arrondi, 6));
     }
     return pieces.joinIntoString (";");
 }
@@ -34,7 +33,9 @@ Reglages lireReglages (const juce::String& texte)
         if (egal < 0)
             continue;
 
-        const float valeur = piece.substring (egal + 1).trim().getFloatValue();
+        // Texts written under a French locale by earlier builds carry a decimal comma; they
+        // are in saved projects, so read them as meant.
+        const float valeur = piece.substring (egal + 1).trim().replaceCharacter (',', '.').getFloatValue();
         reglages.emplace_back (piece.substring (0, egal), std::isnan (valeur) ? 0.0f : valeur);
     }
     return reglages;

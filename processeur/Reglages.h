@@ -8,6 +8,6 @@ namespace quelmor
 juce::String texteReglages (const Reglages& reglages);
 
 /** Reads a text form. A piece without "=" carries no value and is skipped; a value that is not
-    a number reads as 0. IDs are not checked here. */
+    a number reads as 0; a decimal comma reads as a point. IDs are not checked here. */
 Reglages lireReglages (const juce::String& texte);
 } // namespace quelmor

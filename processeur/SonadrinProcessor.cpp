@@ -1,5 +1,6 @@
 #include "processeur/SonadrinProcessor.h"
 
+#include "commun/Nombres.h"
 #include "processeur/EtatSauve.h"
 #include "processeur/Parametres.h"
 #include "processeur/Reglages.h"
@@ -124,13 +125,22 @@ bool SonadrinProcessor::hasEditor() const { return true; }
 int SonadrinProcessor::getNumPrograms() { return 1; }
 int SonadrinProcessor::getCurrentProgram() { return 0; }
 void SonadrinProcessor::setCurrentProgram (int) {}
-const juce::String SonadrinProcessor::getProgramName (int) { return {}; }
+// Hosts and validators expect every program to have a name; there is only this one.
+const juce::String SonadrinProcessor::getProgramName (int) { return juce::CharPointer_UTF8 ("Par défaut"); }
 void SonadrinProcessor::changeProgramName (int, const juce::String&) {}
 
 void SonadrinProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // copyState takes the state's lock and brings every parameter's value into the tree.
-    if (auto xml = parametres.copyState().createXml())
+    auto copie = parametres.copyState();
+
+    // The XML writer would write the values through the host's locale ("4 470,0" in French).
+    const juce::Identifier valeur ("value");
+    for (auto enfant : copie)
+        if (enfant.getProperty (valeur).isDouble())
+            enfant.setProperty (valeur, quelmor::nombres::exact (enfant.getProperty (valeur)), nullptr);
+
+    if (auto xml = copie.createXml())
         quelmor::etat::ecrire (*xml, destData);
 }
 
@@ -153,20 +163,35 @@ void SonadrinProcessor::completer (juce::XmlElement& racine) const
         if (avecId == nullptr)
             continue;
 
-        const auto defaut = avecId->convertFrom0to1 (avecId->getDefaultValue());
-        auto* enfant = racine.getChildByAttribute ("id", avecId->paramID);
-        if (enfant == nullptr)
+        // The framework applies every child carrying a parameter's id, whatever its tag, the
+        // last one winning: keep only the last "PARAM" child, so the one value applied is the
+        // one checked here.
+        juce::XmlElement* retenu = nullptr;
+        for (auto* enfant : racine.getChildIterator())
+            if (enfant->hasTagName ("PARAM") && enfant->getStringAttribute ("id") == avecId->paramID)
+                retenu = enfant;
+
+        for (auto* enfant = racine.getFirstChildElement(); enfant != nullptr;)
         {
-            enfant = racine.createNewChildElement ("PARAM");
-            enfant->setAttribute ("id", avecId->paramID);
-            enfant->setAttribute ("value", defaut);
+            auto* suivant = enfant->getNextElement();
+            if (enfant != retenu && enfant->getStringAttribute ("id") == avecId->paramID)
+                racine.removeChildElement (enfant, true);
+            enfant = suivant;
+        }
+
+        const auto defaut = avecId->convertFrom0to1 (avecId->getDefaultValue());
+        if (retenu == nullptr)
+        {
+            retenu = racine.createNewChildElement ("PARAM");
+            retenu->setAttribute ("id", avecId->paramID);
+            retenu->setAttribute ("value", defaut);
             continue;
         }
 
         // Out-of-range values are brought back by the parameter itself; unreadable ones cannot be.
-        const auto valeur = enfant->getDoubleAttribute ("value", defaut);
+        const auto valeur = retenu->getDoubleAttribute ("value", defaut);
         if (! std::isfinite ((float) valeur))
-            enfant->setAttribute ("value", defaut);
+            retenu->setAttribute ("value", defaut);
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include "reseau/Utf8.h"
 
+#include "commun/Nombres.h"
+
+#include <cmath>
+
 namespace quelmor::reseau
 {
 namespace
@@ -21,6 +25,43 @@ public:
 private:
     juce::DynamicObject::Ptr objet { new juce::DynamicObject() };
 };
+
+/** JUCE's one-line JSON layout, but numbers written the same under every locale (JUCE's own
+    writer follows the host's, and a French host would send "0,6"). */
+void ecrireJson (juce::String& texte, const juce::var& v)
+{
+    if (v.isString())
+        texte << '"' << juce::JSON::escapeString (v.toString()) << '"';
+    else if (v.isVoid())
+        texte << "null";
+    else if (v.isBool())
+        texte << ((bool) v ? "true" : "false");
+    else if (v.isDouble())
+        texte << (std::isfinite ((double) v) ? nombres::exact (v) : juce::String ("null"));
+    else if (const auto* tableau = v.getArray())
+    {
+        texte << '[';
+        for (int i = 0; i < tableau->size(); ++i)
+        {
+            texte << (i > 0 ? ", " : "");
+            ecrireJson (texte, tableau->getReference (i));
+        }
+        texte << ']';
+    }
+    else if (auto* objet = v.getDynamicObject())
+    {
+        texte << '{';
+        const auto& membres = objet->getProperties();
+        for (int i = 0; i < membres.size(); ++i)
+        {
+            texte << (i > 0 ? ", " : "") << '"' << juce::JSON::escapeString (membres.getName (i).toString()) << "\": ";
+            ecrireJson (texte, membres.getValueAt (i));
+        }
+        texte << '}';
+    }
+    else
+        texte << v.toString(); // integers
+}
 } // namespace
 
 juce::var bonjour (const Identite& identite, const juce::String& nomPiste, const juce::var& liste)
@@ -48,7 +89,9 @@ juce::var piste (const juce::String& nom)
 
 juce::String enTexte (const juce::var& message)
 {
-    return juce::JSON::toString (message, true);
+    juce::String texte;
+    ecrireJson (texte, message);
+    return texte;
 }
 
 juce::var lire (const juce::MemoryBlock& charge)

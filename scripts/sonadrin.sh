@@ -16,20 +16,30 @@ paquets=(
     fonts-dejavu-core fontconfig-config
     libfftw3-dev libflac-dev
     googletest libgtest-dev libbenchmark-dev
+    locales
 )
 
 installer() {
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+
     local manquants=()
     for p in "${paquets[@]}" "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
     done
-    [ ${#manquants[@]} -eq 0 ] && return 0
+    if [ ${#manquants[@]} -gt 0 ]; then
+        echo "Installation des paquets : ${manquants[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${manquants[@]}" >/dev/null
+    fi
 
-    echo "Installation des paquets : ${manquants[*]}"
-    local sudo=""
-    [ "$(id -u)" -eq 0 ] || sudo="sudo"
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${manquants[@]}" >/dev/null
+    # Hosts run under the user's locale; the tests check that a French one changes no number.
+    if ! locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8'; then
+        echo "Génération de la locale fr_FR.UTF-8"
+        grep -qx 'fr_FR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null \
+            || echo 'fr_FR.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+        $sudo locale-gen >/dev/null
+    fi
 }
 
 configurer() {

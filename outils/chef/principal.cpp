@@ -5,6 +5,7 @@
 #include "reseau/Port.h"
 
 #include <csignal>
+#include <clocale>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -79,6 +80,9 @@ int executer (const juce::StringArray& mots)
 
 int main (int argc, char* argv[])
 {
+    // The user's locale, as a host takes it from the system: nothing read or written depends on it.
+    std::setlocale (LC_ALL, "");
+
 #ifdef SIGPIPE
     // A member that vanishes while a frame goes out must cost its connection, not the console.
     std::signal (SIGPIPE, SIG_IGN);

@@ -4,7 +4,6 @@
 #include "processeur/Parametres.h"
 
 #include <cmath>
-#include <cstdlib>
 
 namespace quelmor::rendu
 {
@@ -14,14 +13,12 @@ constexpr int largeurNom = 30;
 
 bool lireNombre (const juce::String& texte, float& valeur)
 {
-    // A French user may well write "1,5".
-    const auto t = texte.trim().replaceCharacter (',', '.').toStdString();
-    if (t.empty())
-        return false;
-
-    char* fin = nullptr;
-    const double v = std::strtod (t.c_str(), &fin);
-    if (fin != t.c_str() + t.size() || ! std::isfinite (v))
+    // A French user may well write "1,5". JUCE reads numbers in the classic locale, so the
+    // point means the same under any locale the user has.
+    const auto t = texte.trim().replaceCharacter (',', '.');
+    auto lu = t.getCharPointer();
+    const double v = juce::CharacterFunctions::readDoubleValue (lu);
+    if (! t.containsAnyOf ("0123456789") || ! lu.isEmpty() || ! std::isfinite (v))
         return false;
 
     valeur = (float) v;

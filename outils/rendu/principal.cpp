@@ -7,6 +7,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <clocale>
 #include <exception>
 #include <iostream>
 
@@ -73,6 +74,9 @@ int executer (const juce::StringArray& mots)
 
 int main (int argc, char* argv[])
 {
+    // The user's locale, as a host takes it from the system: nothing read or written depends on it.
+    std::setlocale (LC_ALL, "");
+
     // The processor's parameter state runs timers, which need JUCE's message manager.
     const juce::ScopedJuceInitialiser_GUI juce;
 

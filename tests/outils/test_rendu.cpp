@@ -216,13 +216,15 @@ protected:
 
     /** Runs the renderer with `dossier` as its current folder. Its streams go to files outside
         that folder, so they never count as something it left behind. */
-    Resultat lancer (const Mots& arguments, const juce::File& ou = {}) const
+    /** Runs the tool in `ou` (the test's folder by default), its environment preceded by `locale`. */
+    Resultat lancer (const Mots& arguments, const juce::File& ou = {}, const std::string& locale = {}) const
     {
         const auto dans = ou == juce::File() ? dossier : ou;
         const auto sortie = journaux.getChildFile ("sortie.txt");
         const auto erreurs = journaux.getChildFile ("erreurs.txt");
 
-        std::string commande = "cd " + citer (dans.getFullPathName().toStdString()) + " && " + citer (RENDU_EXE);
+        std::string commande = "cd " + citer (dans.getFullPathName().toStdString()) + " && "
+                             + (locale.empty() ? "" : "LC_ALL=" + locale + " ") + citer (RENDU_EXE);
         for (const auto& a : arguments)
             commande += " " + citer (a);
         commande += " >" + citer (sortie.getFullPathName().toStdString()) + " 2>"
@@ -359,6 +361,34 @@ TEST_F (OutilRendu, ChaqueOptionRegleSonParametreDansSonUnite)
         const auto r = lancer ({ "a.wav", "b.wav", std::string ("--") + c.identifiant, c.texte });
         ASSERT_EQ (r.code, 0) << r.erreurs;
         EXPECT_EQ (valeurAffichee (r.sortie, c.identifiant), fr (c.affiche)) << r.sortie;
+    }
+}
+
+TEST_F (OutilRendu, NombresLusEtEcritsSousUneLocaleFrancaise)
+{
+    // The tool takes the user's locale, as hosts do; a French one must change no number.
+    ecrire (dossier.getChildFile ("a.wav"), clics (1, 48000.0, 24, 4800));
+
+    namespace id = quelmor::parametres;
+    const struct
+    {
+        const char* identifiant;
+        const char* texte;
+        const char* affiche;
+    } cas[] = {
+        { id::bas, "301,5", "302 Hz" },
+        { id::bas, "301.5", "302 Hz" },
+        { id::haut, "4499.9", "4,5 kHz" },
+        { id::profondeur, "150,4", "150 %" },
+    };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (std::string ("--") + c.identifiant + " " + c.texte);
+        const auto r = lancer ({ "a.wav", "b.wav", std::string ("--") + c.identifiant, c.texte }, {}, "fr_FR.UTF-8");
+        ASSERT_EQ (r.code, 0) << r.erreurs;
+        EXPECT_EQ (valeurAffichee (r.sortie, c.identifiant), fr (c.affiche)) << r.sortie;
+        EXPECT_TRUE (r.sortie.contains ("48000 Hz")) << r.sortie;
     }
 }
 

@@ -171,6 +171,11 @@ TEST (EtatSauve, LectureTolerante)
         { "valeur nan reprend le defaut", "<SONADRIN><PARAM id=\"profondeur\" value=\"nan\"/></SONADRIN>", parametres::profondeur, 100.0f },
         { "valeur infinie reprend le defaut", "<SONADRIN><PARAM id=\"haut\" value=\"1e999\"/></SONADRIN>", parametres::haut, 20000.0f },
         { "id inconnu ignore", "<SONADRIN><PARAM id=\"inconnu\" value=\"3\"/><PARAM id=\"bas\" value=\"999.6\"/></SONADRIN>", parametres::bas, 1000.0f },
+        // The framework applies every child carrying an id, of any tag, the last one winning.
+        { "doublon nan apres une valeur", "<SONADRIN><PARAM id=\"profondeur\" value=\"150\"/><PARAM id=\"profondeur\" value=\"nan\"/></SONADRIN>", parametres::profondeur, 100.0f },
+        { "doublon valide, le dernier compte", "<SONADRIN><PARAM id=\"profondeur\" value=\"150\"/><PARAM id=\"profondeur\" value=\"200\"/></SONADRIN>", parametres::profondeur, 200.0f },
+        { "autre balise nan apres une valeur", "<SONADRIN><PARAM id=\"bas\" value=\"300\"/><AUTRE id=\"bas\" value=\"nan\"/></SONADRIN>", parametres::bas, 300.0f },
+        { "autre balise seule ignoree", "<SONADRIN><AUTRE id=\"haut\" value=\"5000\"/></SONADRIN>", parametres::haut, 20000.0f },
     };
 
     for (const auto& c : cas)
@@ -296,6 +301,7 @@ TEST (Memoires, TextesAbimes)
         { ";;;resonances=0.75;;", parametres::resonances, 75.0f },
         { "resonances=0.1;resonances=0.9", parametres::resonances, 90.0f }, // text order
         { "bas=0.5", parametres::bas, 316.0f },
+        { "resonances=0,250000", parametres::resonances, 25.0f },  // written under a French locale
     };
     for (const auto& c : cas)
     {

@@ -104,6 +104,17 @@ TEST (Parametres, TexteDeFrequence)
         EXPECT_EQ (parametres::texteFrequence (hz), attendu) << hz;
 }
 
+TEST (Parametres, ChaqueTexteDeFrequenceSeRelit)
+{
+    // Every legal value of both zone edges (1 Hz steps below 1 kHz, 10 Hz steps above) reads
+    // back within what its text shows: 0.1 kHz below 10 kHz, exactly elsewhere.
+    for (float hz = 20.0f; hz <= 20000.0f; hz += hz < 1000.0f ? 1.0f : 10.0f)
+    {
+        const float ecart = hz >= 1000.0f && hz < 10000.0f ? 50.0f : 0.0f;
+        ASSERT_NEAR (parametres::lireFrequence (parametres::texteFrequence (hz)), hz, ecart) << hz;
+    }
+}
+
 TEST (Processeur, DispositionsDeBus)
 {
     using Jeu = juce::AudioChannelSet;

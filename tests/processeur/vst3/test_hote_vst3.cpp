@@ -2,6 +2,8 @@
 // host shows of it, its latency, the layouts it takes, and the audio it hands back.
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,61 @@ TEST_F (HoteVst3, TextesApresReglageParLHote)
         EXPECT_NEAR (p.getValue(), attendu.normalise, 1.0e-6f);
         EXPECT_EQ (p.getCurrentValueAsText().toStdString(), attendu.texte);
     }
+}
+
+// A user types back what the host showed, or something close to it.
+const struct
+{
+    const char* id;
+    const char* tape;
+    const char* lu;
+} frequencesTapees[] = {
+    { "haut", "4,5 kHz", "4,5 kHz" },     { "haut", "4.5 kHz", "4,5 kHz" },
+    { "haut", "4,5k", "4,5 kHz" },        { "haut", "12,35 kHz", "12,35 kHz" },
+    { "haut", " 12.35 KHZ", "12,35 kHz" }, { "haut", "20 kHz", "20 kHz" },
+    { "bas", "1,0 kHz", "1,0 kHz" },      { "bas", "999 Hz", "999 Hz" },
+    { "bas", "316", "316 Hz" },           { "bas", "1,5kHz", "1,5 kHz" },
+    { "bas", "2 500 hz", "2,5 kHz" },     { "bas", "abc", "20 Hz" }, // not a frequency: read as 0 Hz
+};
+
+TEST_F (HoteVst3, FrequenceTapeeLueCommeAffichee)
+{
+    for (const auto& c : frequencesTapees)
+    {
+        SCOPED_TRACE (std::string (c.id) + " « " + c.tape + " »");
+
+        auto& p = parametre (c.id);
+        p.setValueNotifyingHost (0.5f);
+        p.setValueNotifyingHost (p.getValueForText (juce::String::fromUTF8 (c.tape)));
+        EXPECT_EQ (p.getCurrentValueAsText().toStdString(), c.lu);
+    }
+}
+
+TEST_F (HoteVst3, UnProgrammeNomme)
+{
+    // JUCE's host lists programs only behind a program-change parameter, which a plug-in with a
+    // single program has not: ask the component's unit interface, as validators and hosts do.
+    struct Visiteur : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { composant = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* composant = nullptr;
+    } visiteur;
+    instance->getExtensions (visiteur);
+    auto* composant = visiteur.composant;
+    ASSERT_NE (composant, nullptr);
+    Steinberg::Vst::IUnitInfo* unites = nullptr;
+    ASSERT_EQ (composant->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &unites), Steinberg::kResultOk);
+
+    ASSERT_EQ (unites->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo liste {};
+    ASSERT_EQ (unites->getProgramListInfo (0, liste), Steinberg::kResultTrue);
+    EXPECT_EQ (liste.programCount, 1);
+
+    Steinberg::Vst::String128 nom {};
+    ASSERT_EQ (unites->getProgramName (liste.id, 0, nom), Steinberg::kResultTrue);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 ((const juce::CharPointer_UTF16::CharType*) nom)),
+               juce::String::fromUTF8 ("Par défaut"));
+    unites->release();
 }
 
 //==============================================================================
