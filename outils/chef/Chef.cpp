@@ -1,10 +1,10 @@
 #include "outils/chef/Chef.h"
 #include "outils/chef/Affichage.h"
 #include "outils/chef/Texte.h"
-#include "outils/chef/Trames.h"
 
 #include "reseau/Messages.h"
 #include "reseau/Port.h"
+#include "reseau/Trames.h"
 
 #include <system_error>
 
@@ -103,7 +103,7 @@ void Chef::suivre (const std::shared_ptr<Liaison>& liaison)
 
     if (liaison->envoyer (objet ({ { "type", "bienvenue" } })))
     {
-        Decodeur decodeur;
+        reseau::Decodeur decodeur;
         char octets[tailleLecture];
         while (! arret)
         {
@@ -114,9 +114,9 @@ void Chef::suivre (const std::shared_ptr<Liaison>& liaison)
 
             juce::MemoryBlock charge;
             auto etat = decodeur.extraire (charge);
-            for (; etat == Decodeur::Etat::charge; etat = decodeur.extraire (charge))
+            for (; etat == reseau::Decodeur::Etat::charge; etat = decodeur.extraire (charge))
                 numero = traiter (numero, reseau::lire (charge), liaison);
-            if (etat != Decodeur::Etat::incomplet)
+            if (etat != reseau::Decodeur::Etat::incomplet)
                 break;
         }
     }

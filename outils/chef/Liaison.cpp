@@ -1,5 +1,5 @@
 #include "outils/chef/Liaison.h"
-#include "outils/chef/Trames.h"
+#include "reseau/Trames.h"
 
 namespace quelmor::chef
 {
@@ -9,7 +9,7 @@ Liaison::~Liaison() { fermer(); }
 
 bool Liaison::envoyer (const juce::var& message)
 {
-    const auto octets = trame (message);
+    const auto octets = reseau::trame (message);
     const std::lock_guard<std::mutex> garde (verrou);
     if (coupee)
         return false;
