@@ -1,26 +1,48 @@
 #include "reseau/Membre.h"
 
+#include "reseau/Liaison.h"
 #include "reseau/Port.h"
+#include "reseau/Trames.h"
 
 namespace quelmor::reseau
 {
-class Membre::Connexion : public juce::InterprocessConnection
+/** A connection to the leader and the thread that reads it. The reader takes no lock of the
+    member's: the member may destroy the connection while holding its own. */
+class Membre::Connexion : private juce::Thread
 {
 public:
-    explicit Connexion (Membre& proprietaire)
-        : InterprocessConnection (true, nombreMagique), membre (proprietaire)
+    Connexion (Membre& proprietaire, std::unique_ptr<juce::StreamingSocket> socket)
+        : juce::Thread ("Lecture Quelmor"), membre (proprietaire), liaison (std::move (socket), delaiEnvoi)
     {
+        startThread();
     }
 
-    // Pending callbacks must not reach a half-destroyed object.
-    ~Connexion() override { disconnect(); }
+    // Closing wakes the reader at once.
+    ~Connexion() override
+    {
+        liaison.fermer();
+        stopThread (delaiArret);
+    }
 
-    void connectionMade() override {}
-    void connectionLost() override { membre.connecte = false; }
-    void messageReceived (const juce::MemoryBlock& charge) override { membre.recevoir (charge); }
+    // A member that is stopping does not wait for a leader that is not reading.
+    bool envoyer (const juce::MemoryBlock& trame)
+    {
+        return liaison.envoyer (trame, [this] { return membre.threadShouldExit(); });
+    }
+
+    bool ouverte() const noexcept { return liaison.ouverte(); }
 
 private:
+    void run() override
+    {
+        const auto livrer = [this] (const juce::MemoryBlock& charge) { membre.livrer (charge); };
+        while (! threadShouldExit() && liaison.recevoir (attenteLecture, livrer))
+        {
+        }
+    }
+
     Membre& membre;
+    Liaison liaison;
 };
 
 Membre::Membre (const juce::String& produit, const juce::String& role, const juce::String& version)
@@ -30,10 +52,17 @@ Membre::Membre (const juce::String& produit, const juce::String& role, const juc
     identite.produit = produit;
     identite.role = role;
     identite.version = version;
+    garde->membre = this;
 }
 
 Membre::~Membre()
 {
+    {
+        // Nothing from the leader reaches a member that is going.
+        const std::lock_guard<std::mutex> verrou (garde->verrou);
+        garde->membre = nullptr;
+    }
+
     signalThreadShouldExit();
     notify();
     stopThread (delaiArret);
@@ -89,10 +118,10 @@ void Membre::run()
 
 void Membre::verifierConnexion()
 {
-    // The connection's reader stops without any notification when a frame has the wrong magic
-    // number or the leader half-closes; a connection that no longer reads counts as lost.
+    // The reader closes the connection when the leader leaves or breaks the framing, a send when
+    // the leader stops reading: either way it counts as lost.
     const std::lock_guard<std::mutex> verrou (verrouConnexion);
-    if (connecte && (connexion == nullptr || ! connexion->isConnected()))
+    if (connecte && (connexion == nullptr || ! connexion->ouverte()))
         connecte = false;
 }
 
@@ -116,9 +145,9 @@ void Membre::chercher()
 
     for (int i = 0; i < nombrePorts && nouvelle == nullptr && ! threadShouldExit(); ++i)
     {
-        auto essai = std::make_unique<Connexion> (*this);
-        if (essai->connectToSocket ("127.0.0.1", portDeBase() + i, delaiConnexion))
-            nouvelle = std::move (essai);
+        auto socket = std::make_unique<juce::StreamingSocket>();
+        if (socket->connect ("127.0.0.1", portDeBase() + i, delaiConnexion))
+            nouvelle = std::make_unique<Connexion> (*this, std::move (socket));
     }
 
     if (threadShouldExit())
@@ -144,25 +173,34 @@ void Membre::chercher()
         const std::lock_guard<std::mutex> verrou (verrouConnexion);
         connexion = std::move (nouvelle);
         connecte = true;
-        envoyerVerrouille (bonjour (identite, nomPiste, listeActuelle));
+        envoyerVerrouille (trame (bonjour (identite, nomPiste, listeActuelle)));
     }
     wait (attenteConnecte);
 }
 
 void Membre::envoyer (const juce::var& message)
 {
-    const auto texte = enTexte (message);
-    const juce::MemoryBlock charge (texte.toRawUTF8(), texte.getNumBytesAsUTF8());
+    const auto octets = trame (message);
 
     const std::lock_guard<std::mutex> verrou (verrouConnexion);
     if (connexion != nullptr && connecte)
-        connexion->sendMessage (charge);
+        envoyerVerrouille (octets);
 }
 
-void Membre::envoyerVerrouille (const juce::var& message)
+void Membre::envoyerVerrouille (const juce::MemoryBlock& octets)
 {
-    const auto texte = enTexte (message);
-    connexion->sendMessage (juce::MemoryBlock (texte.toRawUTF8(), texte.getNumBytesAsUTF8()));
+    // The connection closes itself when the frame finds no room in time; the search starts again.
+    if (! connexion->envoyer (octets))
+        connecte = false;
+}
+
+void Membre::livrer (const juce::MemoryBlock& charge)
+{
+    juce::MessageManager::callAsync ([g = garde, charge] {
+        const std::lock_guard<std::mutex> verrou (g->verrou);
+        if (g->membre != nullptr)
+            g->membre->recevoir (charge);
+    });
 }
 
 void Membre::recevoir (const juce::MemoryBlock& charge)

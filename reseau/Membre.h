@@ -13,12 +13,13 @@ namespace quelmor::reseau
 {
 /** The instance's side of the local network: finds the leader application on this computer,
     introduces the instance, keeps the leader informed of its parameters and track name, and
-    applies the leader's "regler" on the message thread. It never listens for connections. */
+    applies the leader's "regler" on the message thread. It never listens for connections, and
+    a leader that stops reading or sends a broken frame costs it only that connection. */
 class Membre : public juce::Thread
 {
 public:
     Membre (const juce::String& produit, const juce::String& role, const juce::String& version);
-    /** Stops the thread (up to 3000 ms) and closes the connection. */
+    /** Stops the thread, which ends by itself well within 3000 ms, and closes the connection. */
     ~Membre() override;
 
     /** The owner's services, installed before demarrer(): the host's description, the provider
@@ -36,12 +37,23 @@ public:
 private:
     class Connexion;
 
+    /** Lets a payload posted to the message thread find out whether its member still exists. */
+    struct Garde
+    {
+        std::mutex verrou; // held while a payload is handled, so the member cannot go meanwhile
+        Membre* membre = nullptr;
+    };
+
     // Milliseconds: the pause between two polls of the list while connected and between two
-    // searches otherwise, the time allowed to each port, and to the thread to stop.
+    // searches otherwise, the time allowed to each port, to the thread to stop, to a frame to
+    // find room before the leader counts as no longer reading, and between two looks of the
+    // connection's reader at whether to stop.
     static constexpr int attenteConnecte = 250;
     static constexpr int attenteRecherche = 2000;
     static constexpr int delaiConnexion = 250;
     static constexpr int delaiArret = 3000;
+    static constexpr int delaiEnvoi = 1000;
+    static constexpr int attenteLecture = 100;
 
     void run() override;
     void verifierConnexion();
@@ -49,14 +61,18 @@ private:
     void chercher();
     /** Sends under the connection lock, when connected. */
     void envoyer (const juce::var& message);
-    /** Sends on the current connection; the caller holds the lock. */
-    void envoyerVerrouille (const juce::var& message);
+    /** Sends on the current connection and drops it when the leader does not take the frame;
+        the caller holds the lock. */
+    void envoyerVerrouille (const juce::MemoryBlock& trame);
+    /** Called by the connection's reader: posts a payload to the message thread. */
+    void livrer (const juce::MemoryBlock& charge);
     /** The message thread's handler for a frame from the leader. */
     void recevoir (const juce::MemoryBlock& charge);
 
     Identite identite;
     std::function<juce::var()> liste;
     Regleurs regleurs;
+    const std::shared_ptr<Garde> garde = std::make_shared<Garde>();
     juce::String nomPiste;
     juce::String dernierEnvoi; // only the member thread touches it
     std::unique_ptr<Connexion> connexion;

@@ -1,5 +1,6 @@
 #include "tests/Allocations.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -7,12 +8,21 @@ namespace compteur
 {
 thread_local bool surveiller = false;
 thread_local int allocations = 0;
+std::atomic<std::size_t> plusGrande { 0 };
 } // namespace compteur
 
 namespace
 {
 using compteur::allocations;
 using compteur::surveiller;
+
+void noter (std::size_t taille)
+{
+    auto vue = compteur::plusGrande.load (std::memory_order_relaxed);
+    while (taille > vue && ! compteur::plusGrande.compare_exchange_weak (vue, taille, std::memory_order_relaxed))
+    {
+    }
+}
 
 // Through malloc, so that the wrapper below counts it.
 void* allouer (std::size_t taille)
@@ -26,6 +36,7 @@ void* allouerAligne (std::size_t taille, std::align_val_t alignement)
 {
     if (surveiller)
         ++allocations;
+    noter (taille);
     const auto a = (std::size_t) alignement;
     if (void* p = std::aligned_alloc (a, (taille + a - 1) / a * a))
         return p;
@@ -42,18 +53,21 @@ void* __real_realloc (void*, std::size_t);
 void* __wrap_malloc (std::size_t n)
 {
     allocations += surveiller ? 1 : 0;
+    noter (n);
     return __real_malloc (n);
 }
 
 void* __wrap_calloc (std::size_t n, std::size_t t)
 {
     allocations += surveiller ? 1 : 0;
+    noter (t != 0 && n > SIZE_MAX / t ? SIZE_MAX : n * t);
     return __real_calloc (n, t);
 }
 
 void* __wrap_realloc (void* p, std::size_t n)
 {
     allocations += surveiller ? 1 : 0;
+    noter (n);
     return __real_realloc (p, n);
 }
 }

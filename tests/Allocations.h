@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 // Allocations made on the calling thread while `surveiller` is true: every malloc, calloc and
 // realloc of the statically linked code (JUCE and ours, wrapped at link time by
 // sonadrin_compter_allocations) and every aligned operator new.
@@ -7,4 +10,8 @@ namespace compteur
 {
 extern thread_local bool surveiller;
 extern thread_local int allocations;
+
+/** The largest single request of those, made by any thread, in bytes; a test sets it to 0
+    before the stretch it watches. */
+extern std::atomic<std::size_t> plusGrande;
 } // namespace compteur

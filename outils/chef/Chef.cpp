@@ -1,10 +1,10 @@
 #include "outils/chef/Chef.h"
 #include "outils/chef/Affichage.h"
 #include "outils/chef/Texte.h"
-#include "outils/chef/Trames.h"
 
 #include "reseau/Messages.h"
 #include "reseau/Port.h"
+#include "reseau/Trames.h"
 
 #include <system_error>
 
@@ -13,7 +13,6 @@ namespace quelmor::chef
 namespace
 {
 const juce::String adresse ("127.0.0.1");
-constexpr int tailleLecture = 4096;
 
 /** A JSON object whose members keep the order in which they are added. */
 juce::var objet (std::initializer_list<std::pair<const char*, juce::var>> membres)
@@ -79,7 +78,7 @@ void Chef::accueillir()
         std::unique_ptr<juce::StreamingSocket> socket (ecoute.waitForNextConnection());
         if (socket == nullptr || arret || lecteurs.size() >= connexionsMaximum)
             continue;
-        const auto liaison = std::make_shared<Liaison> (std::move (socket));
+        const auto liaison = std::make_shared<Liaison> (std::move (socket), delaiEnvoi);
 
         try
         {
@@ -101,23 +100,13 @@ void Chef::suivre (const std::shared_ptr<Liaison>& liaison)
 {
     int numero = 0;
 
-    if (liaison->envoyer (objet ({ { "type", "bienvenue" } })))
+    if (liaison->envoyer (reseau::trame (objet ({ { "type", "bienvenue" } }))))
     {
-        Decodeur decodeur;
-        char octets[tailleLecture];
-        while (! arret)
+        const auto traiterCharge = [&] (const juce::MemoryBlock& charge) {
+            numero = traiter (numero, reseau::lire (charge), liaison);
+        };
+        while (! arret && liaison->recevoir (attente, traiterCharge))
         {
-            const int lus = liaison->lire (octets, (int) sizeof (octets), attente);
-            if (lus < 0)
-                break;
-            decodeur.ajouter (octets, (size_t) lus);
-
-            juce::MemoryBlock charge;
-            auto etat = decodeur.extraire (charge);
-            for (; etat == Decodeur::Etat::charge; etat = decodeur.extraire (charge))
-                numero = traiter (numero, reseau::lire (charge), liaison);
-            if (etat != Decodeur::Etat::incomplet)
-                break;
         }
     }
 
@@ -212,7 +201,7 @@ juce::String Chef::regler (const juce::String& designationInstance, const juce::
 
     // Sent outside the lock: the table stays available while the bytes go out.
     const auto message = objet ({ { "type", "regler" }, { "parametre", id }, { normalise ? "valeur" : "brut", valeur } });
-    if (liaison == nullptr || ! liaison->envoyer (message))
+    if (liaison == nullptr || ! liaison->envoyer (reseau::trame (message)))
         return erreur (fr ("l'instance ") + qui + fr (" ne reçoit plus rien ; elle va être retirée."));
 
     return fr ("Réglage envoyé : ") + qui + " " + id + " = " + texteNombre (valeur)

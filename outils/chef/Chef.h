@@ -1,8 +1,9 @@
 #pragma once
 
 #include "outils/chef/Annuaire.h"
-#include "outils/chef/Liaison.h"
 #include "outils/chef/Sortie.h"
+
+#include "reseau/Liaison.h"
 
 #include <atomic>
 #include <list>
@@ -13,6 +14,8 @@
 
 namespace quelmor::chef
 {
+using reseau::Liaison;
+
 /** The leader: listens for members, reads each on its own thread, keeps the instance table and
     answers the console's questions about it. */
 class Chef
@@ -35,6 +38,9 @@ public:
 
     /** A member thread that sees nothing for this long looks again whether to stop. */
     static constexpr int attente = 100;
+    /** A member that cannot take a frame at once has stopped reading: it is cut off rather than
+        allowed to stall the console. */
+    static constexpr int delaiEnvoi = 0;
     static constexpr size_t connexionsMaximum = 256;
 
 private:

@@ -38,11 +38,13 @@ TEST (ChefEtProcesseurs, ListeEtReglerDepuisLaConsole)
     voix.changerPiste ("Voix lead");
     basse.changerPiste ("Basse");
 
+    // A name reported after the greeting went out follows it in a frame of its own, so it may
+    // reach the console a moment after the instance does.
     std::vector<juce::String> liste;
     for (const auto limite = essai::dans (8000); essai::Horloge::now() < limite;)
     {
         liste = console.liste();
-        if (ligneDe (liste, voix).isNotEmpty() && ligneDe (liste, basse).isNotEmpty())
+        if (ligneDe (liste, voix).contains (fr ("« Voix lead »")) && ligneDe (liste, basse).contains (fr ("« Basse »")))
             break;
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
     }

@@ -87,10 +87,15 @@ public:
 
     void envoyer (const juce::String& json, juce::uint32 magique = quelmor::reseau::nombreMagique)
     {
-        const juce::uint32 entete[2] = { juce::ByteOrder::swapIfBigEndian (magique),
-                                         juce::ByteOrder::swapIfBigEndian ((juce::uint32) json.getNumBytesAsUTF8()) };
-        socket->write (entete, sizeof (entete));
+        envoyerEntete (magique, (juce::uint32) json.getNumBytesAsUTF8());
         socket->write (json.toRawUTF8(), (int) json.getNumBytesAsUTF8());
+    }
+
+    /** A frame's header alone: its magic number and the payload length it announces. */
+    void envoyerEntete (juce::uint32 magique, juce::uint32 longueur)
+    {
+        const juce::uint32 entete[2] = { juce::ByteOrder::swapIfBigEndian (magique), juce::ByteOrder::swapIfBigEndian (longueur) };
+        socket->write (entete, sizeof (entete));
     }
 
     void fermer() { socket->close(); }

@@ -2,6 +2,8 @@
 
 #include "processeur/Parametres.h"
 #include "reseau/Port.h"
+#include "reseau/Trames.h"
+#include "tests/Allocations.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -32,6 +36,8 @@ public:
         base = essai::choisirPortsLibres (reseau::nombrePorts + 1);
         ASSERT_NE (base, 0);
         ::setenv ("QUELMOR_PORT_ESSAI", juce::String (base).toRawUTF8(), 1);
+        // JUCE's sockets write without masking SIGPIPE, and the test leaders hang up at will.
+        std::signal (SIGPIPE, SIG_IGN);
     }
 };
 
@@ -190,6 +196,34 @@ TEST (Membre, RevientAvecLeMemeIdentifiant)
     EXPECT_EQ ((*message)["type"].toString(), "parametres");
 }
 
+TEST (Membre, EnteteAbusiveFermeeSansRienAllouer)
+{
+    Connectee c;
+    ASSERT_NE (c.liaison, nullptr);
+
+    // The header alone: whatever it announces never comes.
+    const struct { const char* nom; juce::uint32 magique, longueur; } cas[] = {
+        { "DeuxGio", reseau::nombreMagique, 0x7FFFFFFFu }, // the most a signed length can say
+        { "UnOctetDeTrop", reseau::nombreMagique, reseau::chargeMaximum + 1 },
+        { "MauvaiseMagie", 0x12345678u, 0x7FFFFFFFu },
+    };
+    for (const auto& cas1 : cas)
+    {
+        SCOPED_TRACE (cas1.nom);
+        compteur::plusGrande = 0;
+        c.liaison->envoyerEntete (cas1.magique, cas1.longueur);
+        EXPECT_TRUE (c.liaison->fermee()) << "the member waits for the announced payload";
+        EXPECT_LT (compteur::plusGrande.load(), (size_t) cas1.longueur);
+
+        c.liaison = c.chef.accepter (6000);
+        ASSERT_NE (c.liaison, nullptr);
+        const auto bonjour = c.liaison->recevoir();
+        ASSERT_TRUE (bonjour.has_value());
+        EXPECT_EQ ((*bonjour)["type"].toString(), "bonjour");
+        EXPECT_EQ ((*bonjour)["id"].toString(), c.bonjour["id"].toString());
+    }
+}
+
 TEST (Membre, ChercheParmiLesSixPorts)
 {
     const struct { int decalage; bool atteint; } cas[] = { { 3, true }, { 5, true }, { reseau::nombrePorts, false } };
@@ -291,5 +325,97 @@ TEST (Membre, DetruitPendantLaRecherche)
         const auto debut = std::chrono::steady_clock::now();
         instance.detruire();
         EXPECT_LT (std::chrono::steady_clock::now() - debut, std::chrono::milliseconds (3000)) << attente << " ms";
+    }
+}
+
+namespace
+{
+/** What JUCE logs while it is installed: a thread that it had to kill says so there. */
+class Journal : public juce::Logger
+{
+public:
+    Journal() { juce::Logger::setCurrentLogger (this); }
+    ~Journal() override { juce::Logger::setCurrentLogger (nullptr); }
+
+    bool contient (const juce::String& texte) const
+    {
+        const std::lock_guard<std::mutex> garde (verrou);
+        return lignes.joinIntoString ("\n").contains (texte);
+    }
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> garde (verrou);
+        lignes.add (message);
+    }
+
+    mutable std::mutex verrou;
+    juce::StringArray lignes;
+};
+
+/** A host call that blocks for good would hang the test: the alarm ends it as a failure. */
+struct Alarme
+{
+    explicit Alarme (unsigned secondes) { ::alarm (secondes); }
+    ~Alarme() { ::alarm (0); }
+};
+
+template <typename Action>
+std::chrono::steady_clock::duration duree (Action&& action)
+{
+    const auto debut = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::steady_clock::now() - debut;
+}
+} // namespace
+
+TEST (Membre, UnChefQuiNeLitPlusNeBloqueJamaisLHote)
+{
+    const Alarme alarme (120);
+    const auto borne = std::chrono::milliseconds (3000); // generous: the member gives up after about a second
+
+    for (const bool accueille : { false, true })
+    {
+        SCOPED_TRACE (accueille ? "greeted" : "not greeted");
+        Journal journal;
+        ChefDeTest chef (base);
+        Instance instance;
+        const auto premiere = chef.accepter();
+        ASSERT_NE (premiere, nullptr);
+        if (accueille)
+        {
+            ASSERT_TRUE (premiere->recevoir().has_value());
+            premiere->envoyer (R"({"type":"bienvenue"})");
+        }
+
+        // The leader reads nothing more. Long track names fill the connection in a few frames;
+        // then the host's or the member's send finds no room, and the member drops the leader.
+        const auto nom = juce::String::repeatedString ("x", 1 << 15);
+        std::unique_ptr<essai::Liaison> seconde;
+        for (int i = 0; seconde == nullptr && i < 60; ++i)
+        {
+            EXPECT_LT (duree ([&] {
+                essai::surFilDesMessages ([&] {
+                    for (int k = 0; k < 10; ++k)
+                        instance->parametres.getParameter ("resonances")->setValueNotifyingHost ((float) ((i + k) % 10) / 10.0f);
+                });
+                instance.changerPiste (nom + juce::String (i));
+            }), borne) << i;
+            seconde = chef.accepter (100);
+        }
+        ASSERT_NE (seconde, nullptr) << "the member keeps a leader that reads nothing";
+        const auto bonjour = seconde->recevoir();
+        ASSERT_TRUE (bonjour.has_value());
+        EXPECT_EQ ((*bonjour)["type"].toString(), "bonjour");
+        EXPECT_EQ ((*bonjour)["id"].toString(), instance->membre.identifiant());
+
+        // A name larger than all of a connection's buffers: this rename stalls the host's send,
+        // and the greeting on the member's next connection stalls its own thread, which is
+        // then told to stop.
+        EXPECT_LT (duree ([&] { instance.changerPiste (juce::String::repeatedString ("y", 900000)); }), borne);
+        std::this_thread::sleep_for (std::chrono::milliseconds (400));
+        EXPECT_LT (duree ([&] { instance.detruire(); }), borne);
+        EXPECT_FALSE (journal.contient ("killing thread")) << "the member's thread did not end by itself";
     }
 }

@@ -4,15 +4,15 @@
 
 #include <string>
 
-namespace quelmor::chef
+namespace quelmor::reseau
 {
-/** A member that claims a longer payload is cut off before anything that size is allocated. */
+/** A peer that claims a longer payload is cut off before anything that size is allocated. */
 inline constexpr juce::uint32 chargeMaximum = 1u << 20;
 
 /** The frame carrying a message: magic number, payload length, one line of JSON. */
 juce::MemoryBlock trame (const juce::var& message);
 
-/** Cuts a member's byte stream into payloads, however the bytes happen to arrive. */
+/** Cuts a peer's byte stream into payloads, however the bytes happen to arrive. */
 class Decodeur
 {
 public:
@@ -34,4 +34,4 @@ private:
     std::string tampon;
     Etat faute = Etat::incomplet;
 };
-} // namespace quelmor::chef
+} // namespace quelmor::reseau

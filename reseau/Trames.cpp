@@ -1,8 +1,8 @@
-#include "outils/chef/Trames.h"
+#include "reseau/Trames.h"
 
 #include "reseau/Messages.h"
 
-namespace quelmor::chef
+namespace quelmor::reseau
 {
 namespace
 {
@@ -11,11 +11,11 @@ constexpr size_t tailleEntete = 8;
 
 juce::MemoryBlock trame (const juce::var& message)
 {
-    const auto texte = reseau::enTexte (message).toStdString();
+    const auto texte = enTexte (message).toStdString();
 
     // OutputStream writes its integers little-endian, as the frame wants them.
     juce::MemoryOutputStream flux;
-    flux.writeInt ((int) reseau::nombreMagique);
+    flux.writeInt ((int) nombreMagique);
     flux.writeInt ((int) texte.size());
     flux.write (texte.data(), texte.size());
     return flux.getMemoryBlock();
@@ -31,7 +31,7 @@ Decodeur::Etat Decodeur::extraire (juce::MemoryBlock& charge)
 {
     while (faute == Etat::incomplet && tampon.size() >= tailleEntete)
     {
-        if (juce::ByteOrder::littleEndianInt (tampon.data()) != reseau::nombreMagique)
+        if (juce::ByteOrder::littleEndianInt (tampon.data()) != nombreMagique)
             faute = Etat::magieFausse;
         else if (const auto longueur = juce::ByteOrder::littleEndianInt (tampon.data() + 4); longueur > chargeMaximum)
             faute = Etat::tropLongue;
@@ -51,4 +51,4 @@ Decodeur::Etat Decodeur::extraire (juce::MemoryBlock& charge)
         tampon.clear();
     return faute;
 }
-} // namespace quelmor::chef
+} // namespace quelmor::reseau
