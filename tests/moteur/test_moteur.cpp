@@ -46,7 +46,9 @@ Signal traiterParBlocs (Correcteur& correcteur, Signal s, const std::vector<int>
 
 Signal traiter (Correcteur& correcteur, Signal s, const Consignes& consignes = {})
 {
-    return traiterParBlocs (correcteur, std::move (s), { (int) s[0].size() }, consignes);
+    // Read the length before moving: the order in which arguments are evaluated is unspecified.
+    const int longueur = (int) s[0].size();
+    return traiterParBlocs (correcteur, std::move (s), { longueur }, consignes);
 }
 } // namespace
 
