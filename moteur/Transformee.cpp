@@ -15,11 +15,19 @@ namespace quelmor
 
 namespace
 {
-// FFTW's planner is not thread-safe, and instances are prepared from any host thread.
-std::mutex& verrouPlanificateur()
+/** FFTW's planner, private to the plug-in (FFTW is linked in statically). It is not thread-safe,
+    and instances are prepared from any host thread; it also keeps state between plans, which is
+    released with the last transform so that nothing of ours outlives the plug-in in a host. */
+struct Planificateur
 {
-    static std::mutex verrou;
-    return verrou;
+    std::mutex verrou;
+    int transformees = 0; // live transforms, under verrou
+};
+
+Planificateur& planificateur()
+{
+    static Planificateur p;
+    return p;
 }
 } // namespace
 
@@ -28,7 +36,9 @@ struct Transformee::Impl
     explicit Impl (int n)
         : n (n), tampon (fftwf_alloc_real ((size_t) n + 2))
     {
-        std::lock_guard<std::mutex> garde (verrouPlanificateur());
+        auto& p = planificateur();
+        std::lock_guard<std::mutex> garde (p.verrou);
+        ++p.transformees;
         auto* complexe = reinterpret_cast<fftwf_complex*> (tampon);
         // FFTW_ESTIMATE keeps the plan, and so the rounding, the same from run to run.
         planAvant = fftwf_plan_dft_r2c_1d (n, tampon, complexe, FFTW_ESTIMATE);
@@ -37,10 +47,14 @@ struct Transformee::Impl
 
     ~Impl()
     {
-        std::lock_guard<std::mutex> garde (verrouPlanificateur());
+        auto& p = planificateur();
+        std::lock_guard<std::mutex> garde (p.verrou);
         fftwf_destroy_plan (planAvant);
         fftwf_destroy_plan (planInverse);
         fftwf_free (tampon);
+        // Only with no plan left: fftwf_cleanup invalidates every existing one.
+        if (--p.transformees == 0)
+            fftwf_cleanup();
     }
 
     void avant (float* donnees) const noexcept

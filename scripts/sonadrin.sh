@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Sonadrin on a Debian machine.
 #   scripts/sonadrin.sh rendu   installs, builds the plug-in (copied to ~/.vst3) and the tools, and renders the demo
-#   scripts/sonadrin.sh tests   installs, builds everything and runs the tests
+#   scripts/sonadrin.sh tests   installs, builds everything and runs the tests, then builds them
+#                               again with clang, AddressSanitizer and UndefinedBehaviorSanitizer
+#                               in build-asan/ and runs them there
 #   scripts/sonadrin.sh installer [paquet …]   installs the packages only (and any given)
 set -euo pipefail
 
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 construction="$racine/build"
+sanitiseurs="$racine/build-asan"
 
 paquets=(
     cmake ninja-build pkg-config g++
@@ -17,6 +20,7 @@ paquets=(
     libfftw3-dev libflac-dev
     googletest libgtest-dev libbenchmark-dev
     locales
+    clang libclang-rt-14-dev llvm-14
 )
 
 installer() {
@@ -50,6 +54,43 @@ construire() {
     cmake --build "$construction" -j2 "$@"
 }
 
+# The tests in a clang tree with AddressSanitizer (leaks included) and UndefinedBehaviorSanitizer.
+# Only what the suite runs is built. -O1 with line tables keeps the build and the run short;
+# NDEBUG as in the release tree, so the tests check what ships.
+tester_sanitiseurs() {
+    local options="-O1 -gline-tables-only -DNDEBUG"
+    cmake -S "$racine" -B "$sanitiseurs" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="$options" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$options" \
+        -DSONADRIN_SANITISEUR=adresse >/dev/null
+    cmake --build "$sanitiseurs" -j2 --target sonadrin_tests
+
+    # Every process the tests start, the tools they run included, writes its reports here: any
+    # report fails the run, even from a process whose exit status no test looks at.
+    local rapports="$sanitiseurs/rapports"
+    rm -rf "$rapports"
+    mkdir -p "$rapports"
+    local communes="halt_on_error=1:log_path=$rapports/rapport"
+    if command -v llvm-symbolizer-14 >/dev/null; then
+        communes+=":external_symbolizer_path=$(command -v llvm-symbolizer-14)"
+    fi
+
+    local resultat=0
+    (
+        cd "$sanitiseurs"
+        ASAN_OPTIONS="$communes:detect_leaks=1" \
+        UBSAN_OPTIONS="$communes:print_stacktrace=1" \
+            ctest --output-on-failure -j2
+    ) || resultat=$?
+
+    if compgen -G "$rapports/rapport.*" >/dev/null; then
+        echo "Rapports des sanitiseurs ($rapports) :" >&2
+        cat "$rapports"/rapport.* >&2
+        resultat=1
+    fi
+    return $resultat
+}
+
 case "${1:-}" in
     installer)
         shift
@@ -66,8 +107,8 @@ case "${1:-}" in
         installer
         configurer
         construire
-        cd "$construction"
-        ctest --output-on-failure -j2
+        (cd "$construction" && ctest --output-on-failure -j2)
+        tester_sanitiseurs
         ;;
     *)
         echo "usage : $0 rendu|tests|installer [paquet …]" >&2

@@ -4,8 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#if QUELMOR_FFTW
+ #include <fftw3.h>
+#endif
+
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 using quelmor::Consignes;
@@ -46,7 +53,9 @@ Signal traiterParBlocs (Correcteur& correcteur, Signal s, const std::vector<int>
 
 Signal traiter (Correcteur& correcteur, Signal s, const Consignes& consignes = {})
 {
-    return traiterParBlocs (correcteur, std::move (s), { (int) s[0].size() }, consignes);
+    // Read the length before moving: the order in which arguments are evaluated is unspecified.
+    const int longueur = (int) s[0].size();
+    return traiterParBlocs (correcteur, std::move (s), { longueur }, consignes);
 }
 } // namespace
 
@@ -216,6 +225,77 @@ TEST (Transformee, DispositionEtEchelle)
             ASSERT_NEAR (x[(size_t) i], original[(size_t) i], 1e-5f) << i;
     }
 }
+
+namespace
+{
+/** True when the transform still finds a cosine at bin 5 and gives the input back. */
+bool transformeJuste (const quelmor::Transformee& fft)
+{
+    const int n = fft.taille();
+    std::vector<float> x ((size_t) (2 * n), 0.0f);
+    for (int i = 0; i < n; ++i)
+        x[(size_t) i] = std::cos (6.283185307f * 5.0f * (float) i / (float) n);
+    const auto original = x;
+
+    fft.avant (x.data());
+    if (std::abs (x[10] - (float) n / 2.0f) > 1e-3f * (float) n || std::abs (x[4]) > 1e-3f * (float) n)
+        return false;
+
+    fft.inverse (x.data());
+    for (int i = 0; i < n; ++i)
+        if (std::abs (x[(size_t) i] - original[(size_t) i]) > 1e-5f)
+            return false;
+    return true;
+}
+} // namespace
+
+// The planner's state goes with the last transform: one that ends must leave the others working,
+// and a new one after all have gone must plan afresh.
+TEST (Transformee, LesAutresSurviventALaFinDUne)
+{
+    auto premiere = std::make_unique<quelmor::Transformee> (11);
+    {
+        quelmor::Transformee autre (12);
+        EXPECT_TRUE (transformeJuste (autre));
+    }
+    EXPECT_TRUE (transformeJuste (*premiere));
+
+    premiere.reset();
+    for (int ordre : { 11, 13 })
+    {
+        SCOPED_TRACE (ordre);
+        quelmor::Transformee nouvelle (ordre);
+        EXPECT_TRUE (transformeJuste (nouvelle));
+    }
+}
+
+#if QUELMOR_FFTW
+namespace
+{
+/** Whether the plug-in's FFTW planner holds anything: what it has learnt shows in its wisdom. */
+bool planificateurOccupe()
+{
+    char* sagesse = fftwf_export_wisdom_to_string();
+    const bool occupe = std::string (sagesse).find ("\n  (") != std::string::npos;
+    std::free (sagesse);
+    return occupe;
+}
+} // namespace
+
+// Released with the last transform, so that a host unloading the plug-in keeps nothing of it;
+// never before, since that would invalidate the plans still in use.
+TEST (Transformee, PlanificateurRenduAvecLaDerniere)
+{
+    {
+        quelmor::Transformee premiere (11);
+        {
+            quelmor::Transformee autre (12);
+        }
+        EXPECT_TRUE (planificateurOccupe());
+    }
+    EXPECT_FALSE (planificateurOccupe());
+}
+#endif
 
 TEST (Lisseur, BornesEtMoyennes)
 {
