@@ -42,7 +42,8 @@ TEST (ChefEtProcesseurs, ListeEtReglerDepuisLaConsole)
     for (const auto limite = essai::dans (8000); essai::Horloge::now() < limite;)
     {
         liste = console.liste();
-        if (ligneDe (liste, voix).isNotEmpty() && ligneDe (liste, basse).isNotEmpty())
+        // Each name follows its instance's greeting in a message of its own: wait for both.
+        if (ligneDe (liste, voix).contains (fr ("« Voix lead »")) && ligneDe (liste, basse).contains (fr ("« Basse »")))
             break;
         std::this_thread::sleep_for (std::chrono::milliseconds (200));
     }
