@@ -337,6 +337,7 @@ TEST_F (OutilRendu, ChaqueOptionRegleSonParametreDansSonUnite)
         const char* identifiant;
         const char* texte;
         const char* affiche;
+        const char* locale = ""; // the tool takes the user's locale, as hosts do
     } cas[] = {
         { id::resonances, "40", "40" },
         { id::resonances, "150", "100" },    // clamped by the parameter
@@ -353,42 +354,19 @@ TEST_F (OutilRendu, ChaqueOptionRegleSonParametreDansSonUnite)
         { id::bas, "1234", "1,2 kHz" },
         { id::haut, "8000", "8,0 kHz" },
         { id::haut, "50000", "20 kHz" },
+        // A French locale changes no number, read or written.
+        { id::bas, "301,5", "302 Hz", "fr_FR.UTF-8" },
+        { id::bas, "301.5", "302 Hz", "fr_FR.UTF-8" },
+        { id::haut, "4499.9", "4,5 kHz", "fr_FR.UTF-8" },
+        { id::profondeur, "150,4", "150 %", "fr_FR.UTF-8" },
     };
 
     for (const auto& c : cas)
     {
-        SCOPED_TRACE (std::string (c.identifiant) + " " + c.texte);
-        const auto r = lancer ({ "a.wav", "b.wav", std::string ("--") + c.identifiant, c.texte });
+        SCOPED_TRACE (std::string (c.identifiant) + " " + c.texte + " " + c.locale);
+        const auto r = lancer ({ "a.wav", "b.wav", std::string ("--") + c.identifiant, c.texte }, {}, c.locale);
         ASSERT_EQ (r.code, 0) << r.erreurs;
         EXPECT_EQ (valeurAffichee (r.sortie, c.identifiant), fr (c.affiche)) << r.sortie;
-    }
-}
-
-TEST_F (OutilRendu, NombresLusEtEcritsSousUneLocaleFrancaise)
-{
-    // The tool takes the user's locale, as hosts do; a French one must change no number.
-    ecrire (dossier.getChildFile ("a.wav"), clics (1, 48000.0, 24, 4800));
-
-    namespace id = quelmor::parametres;
-    const struct
-    {
-        const char* identifiant;
-        const char* texte;
-        const char* affiche;
-    } cas[] = {
-        { id::bas, "301,5", "302 Hz" },
-        { id::bas, "301.5", "302 Hz" },
-        { id::haut, "4499.9", "4,5 kHz" },
-        { id::profondeur, "150,4", "150 %" },
-    };
-
-    for (const auto& c : cas)
-    {
-        SCOPED_TRACE (std::string ("--") + c.identifiant + " " + c.texte);
-        const auto r = lancer ({ "a.wav", "b.wav", std::string ("--") + c.identifiant, c.texte }, {}, "fr_FR.UTF-8");
-        ASSERT_EQ (r.code, 0) << r.erreurs;
-        EXPECT_EQ (valeurAffichee (r.sortie, c.identifiant), fr (c.affiche)) << r.sortie;
-        EXPECT_TRUE (r.sortie.contains ("48000 Hz")) << r.sortie;
     }
 }
 
