@@ -27,40 +27,41 @@ private:
 };
 
 /** JUCE's one-line JSON layout, but numbers written the same under every locale (JUCE's own
-    writer follows the host's, and a French host would send "0,6"). */
-void ecrireJson (juce::String& texte, const juce::var& v)
+    writer follows the host's, and a French host would send "0,6"). Written to a stream, whose
+    buffer grows geometrically: a long track name is copied once, not once per member after it. */
+void ecrireJson (juce::OutputStream& flux, const juce::var& v)
 {
     if (v.isString())
-        texte << '"' << juce::JSON::escapeString (v.toString()) << '"';
+        flux << '"' << juce::JSON::escapeString (v.toString()) << '"';
     else if (v.isVoid())
-        texte << "null";
+        flux << "null";
     else if (v.isBool())
-        texte << ((bool) v ? "true" : "false");
+        flux << ((bool) v ? "true" : "false");
     else if (v.isDouble())
-        texte << (std::isfinite ((double) v) ? nombres::exact (v) : juce::String ("null"));
+        flux << (std::isfinite ((double) v) ? nombres::exact (v) : juce::String ("null"));
     else if (const auto* tableau = v.getArray())
     {
-        texte << '[';
+        flux << '[';
         for (int i = 0; i < tableau->size(); ++i)
         {
-            texte << (i > 0 ? ", " : "");
-            ecrireJson (texte, tableau->getReference (i));
+            flux << (i > 0 ? ", " : "");
+            ecrireJson (flux, tableau->getReference (i));
         }
-        texte << ']';
+        flux << ']';
     }
     else if (auto* objet = v.getDynamicObject())
     {
-        texte << '{';
+        flux << '{';
         const auto& membres = objet->getProperties();
         for (int i = 0; i < membres.size(); ++i)
         {
-            texte << (i > 0 ? ", " : "") << '"' << juce::JSON::escapeString (membres.getName (i).toString()) << "\": ";
-            ecrireJson (texte, membres.getValueAt (i));
+            flux << (i > 0 ? ", " : "") << '"' << juce::JSON::escapeString (membres.getName (i).toString()) << "\": ";
+            ecrireJson (flux, membres.getValueAt (i));
         }
-        texte << '}';
+        flux << '}';
     }
     else
-        texte << v.toString(); // integers
+        flux << v.toString(); // integers
 }
 } // namespace
 
@@ -89,9 +90,9 @@ juce::var piste (const juce::String& nom)
 
 juce::String enTexte (const juce::var& message)
 {
-    juce::String texte;
-    ecrireJson (texte, message);
-    return texte;
+    juce::MemoryOutputStream flux;
+    ecrireJson (flux, message);
+    return flux.toUTF8();
 }
 
 juce::var lire (const juce::MemoryBlock& charge)
