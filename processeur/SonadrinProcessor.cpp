@@ -179,7 +179,8 @@ void SonadrinProcessor::completer (juce::XmlElement& racine) const
             enfant = suivant;
         }
 
-        const auto defaut = avecId->convertFrom0to1 (avecId->getDefaultValue());
+        // As text written here: the XML element's own number conversion follows the host's locale.
+        const auto defaut = quelmor::nombres::exact (avecId->convertFrom0to1 (avecId->getDefaultValue()));
         if (retenu == nullptr)
         {
             retenu = racine.createNewChildElement ("PARAM");
@@ -189,7 +190,7 @@ void SonadrinProcessor::completer (juce::XmlElement& racine) const
         }
 
         // Out-of-range values are brought back by the parameter itself; unreadable ones cannot be.
-        const auto valeur = retenu->getDoubleAttribute ("value", defaut);
+        const auto valeur = retenu->getDoubleAttribute ("value", defaut.getDoubleValue());
         if (! std::isfinite ((float) valeur))
             retenu->setAttribute ("value", defaut);
     }

@@ -59,6 +59,20 @@ TEST_F (Locale, AucunNombreNeChangeSousUneLocaleFrancaise)
              cible.setStateInformation (etat.getData(), (int) etat.getSize());
              verifier (cible);
          } },
+        { "etat sans haut ni bas", [] {
+             SonadrinProcessor p;
+             regler (p);
+             const juce::String xml ("<SONADRIN><PARAM id=\"resonances\" value=\"33\"/></SONADRIN>");
+             juce::MemoryOutputStream etat;
+             etat.writeInt (0x21324356);
+             etat.writeInt ((int) xml.getNumBytesAsUTF8());
+             etat << xml;
+             etat.writeByte (0);
+             p.setStateInformation (etat.getData(), (int) etat.getDataSize());
+             EXPECT_EQ (p.parametres.getRawParameterValue (parametres::haut)->load(), 20000.0f);
+             EXPECT_EQ (p.parametres.getRawParameterValue (parametres::bas)->load(), 20.0f);
+             EXPECT_EQ (p.parametres.getRawParameterValue (parametres::profondeur)->load(), 100.0f);
+         } },
         { "message parametres", [] {
              SonadrinProcessor p;
              regler (p);
