@@ -35,7 +35,6 @@ extern char** environ;
 namespace chef = quelmor::chef;
 namespace reseau = quelmor::reseau;
 
-using essai::ajouter32;
 using essai::Console;
 using essai::dans;
 using essai::delai;
@@ -640,9 +639,7 @@ TEST_F (ConsoleChef, TramesAbimees)
 {
     ASSERT_NO_FATAL_FAILURE (demarrer());
     const auto temoin = presenter (identifiant ('0'), fr ("Témoin"));
-    std::string tropLongue;
-    ajouter32 (tropLongue, magie);
-    ajouter32 (tropLongue, maximum + 1);
+    const auto tropLongue = trame ("", magie, maximum + 1); // a header claiming one byte too many
 
     const struct
     {

@@ -10,7 +10,6 @@
 
 namespace reseau = quelmor::reseau;
 
-using essai::ajouter32;
 using essai::lire32;
 using essai::magie;
 using essai::maximum;
@@ -22,9 +21,7 @@ TEST (Decodeur, DecoupeLeFluxQuelQueSoitLeDecoupage)
     const auto a = trame (R"({"type":"piste","piste":"a"})");
     const auto b = trame (R"({"type":"parametres","parametres":[]})");
     const std::string gros (maximum, 'x');
-    std::string enteteTropLong;
-    ajouter32 (enteteTropLong, magie);
-    ajouter32 (enteteTropLong, maximum + 1);
+    const auto enteteTropLong = trame ("", magie, maximum + 1); // a header claiming one byte too many
 
     const struct
     {
