@@ -52,18 +52,18 @@ void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
 
 void Coupe::construireZone (float bas, float haut) noexcept
 {
-    const double lo = bas < 10.0f ? 10.0 : std::min ((double) bas, 0.45 * frequence);
-    const double hi = haut < lo * 1.26 ? lo * 1.26 : std::min ((double) haut, frequence);
+    const double debut = bas < 10.0f ? 10.0 : std::min ((double) bas, 0.45 * frequence);
+    const double fin = haut < debut * 1.26 ? debut * 1.26 : std::min ((double) haut, frequence);
     const double q = std::pow (2.0, 1.0 / 3.0);
 
     for (int k = 0; k < bins; ++k)
     {
         const double f = k * frequence / taille;
         double u = 1.0;
-        if (f < lo)
-            u = (f - lo / q) / (lo - lo / q);
-        else if (f > hi)
-            u = (q * hi - f) / (q * hi - hi);
+        if (f < debut)
+            u = (f - debut / q) / (debut - debut / q);
+        else if (f > fin)
+            u = (q * fin - f) / (q * fin - fin);
         attenuationZone[(size_t) k] = (float) (0.5 - 0.5 * std::cos (pi * std::clamp (u, 0.0, 1.0)));
     }
 }

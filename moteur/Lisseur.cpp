@@ -7,9 +7,9 @@ namespace quelmor
 {
 void Lisseur::construire (int bins, double largeurBin, double demiLargeur)
 {
-    lo.assign ((size_t) bins, 0);
-    hi.assign ((size_t) bins, 0);
-    hiSuivant.assign ((size_t) bins, 1);
+    premiers.assign ((size_t) bins, 0);
+    derniers.assign ((size_t) bins, 0);
+    apresDerniers.assign ((size_t) bins, 1);
     inverseNombre.assign ((size_t) bins, 1.0);
     sommes.assign ((size_t) bins + 1, 0.0);
 
@@ -20,10 +20,10 @@ void Lisseur::construire (int bins, double largeurBin, double demiLargeur)
     {
         // Bin 0 is centred on 1 Hz so that its neighbourhood is not empty.
         const double centre = std::max (i * largeurBin, 1.0);
-        lo[(size_t) i] = borne (std::floor ((centre / facteur) / largeurBin));
-        hi[(size_t) i] = borne (std::ceil ((centre * facteur) / largeurBin));
-        hiSuivant[(size_t) i] = hi[(size_t) i] + 1;
-        inverseNombre[(size_t) i] = 1.0 / (hi[(size_t) i] - lo[(size_t) i] + 1);
+        premiers[(size_t) i] = borne (std::floor ((centre / facteur) / largeurBin));
+        derniers[(size_t) i] = borne (std::ceil ((centre * facteur) / largeurBin));
+        apresDerniers[(size_t) i] = derniers[(size_t) i] + 1;
+        inverseNombre[(size_t) i] = 1.0 / (derniers[(size_t) i] - premiers[(size_t) i] + 1);
     }
 }
 
@@ -49,14 +49,14 @@ void Lisseur::cumuler (const float* x, int bins, double* s) noexcept
 
 void Lisseur::moyenner (const double* s, float* y) const noexcept
 {
-    const auto bins = lo.size();
+    const auto bins = premiers.size();
     for (size_t i = 0; i < bins; ++i)
-        y[i] = (float) ((s[hiSuivant[i]] - s[lo[i]]) * inverseNombre[i]);
+        y[i] = (float) ((s[apresDerniers[i]] - s[premiers[i]]) * inverseNombre[i]);
 }
 
 void Lisseur::lisser (const float* x, float* y) noexcept
 {
-    cumuler (x, (int) lo.size(), sommes.data());
+    cumuler (x, (int) premiers.size(), sommes.data());
     moyenner (sommes.data(), y);
 }
 } // namespace quelmor

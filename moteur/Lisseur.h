@@ -17,7 +17,7 @@ public:
     /** demiLargeur in octaves, largeurBin in Hz. Allocates; not for the audio thread. */
     void construire (int bins, double largeurBin, double demiLargeur);
 
-    /** y[i] = mean of x[lo[i]] … x[hi[i]]. x and y hold bins values. */
+    /** y[i] = mean of x[premiers[i]] … x[derniers[i]]. x and y hold bins values. */
     void lisser (const float* x, float* y) noexcept;
 
     /** sommes[0] = 0, sommes[i + 1] = x[0] + … + x[i]: bins + 1 values. */
@@ -26,12 +26,13 @@ public:
     /** The smoothing, from running sums made by cumuler(). */
     void moyenner (const double* sommes, float* y) const noexcept;
 
-    int bas (int i) const noexcept { return lo[(std::size_t) i]; }
-    int haut (int i) const noexcept { return hi[(std::size_t) i]; }
+    int bas (int i) const noexcept { return premiers[(std::size_t) i]; }
+    int haut (int i) const noexcept { return derniers[(std::size_t) i]; }
 
 private:
-    std::vector<int> lo, hi, hiSuivant; // hiSuivant = hi + 1, the end index in the running sums
-    std::vector<double> inverseNombre; // 1 / (hi − lo + 1)
+    std::vector<int> premiers, derniers; // the bins each average runs over, both included
+    std::vector<int> apresDerniers;     // derniers + 1, the end index in the running sums
+    std::vector<double> inverseNombre;  // 1 / (derniers − premiers + 1)
     std::vector<double> sommes;
 };
 } // namespace quelmor

@@ -1,8 +1,0 @@
-#pragma once
-
-#include "outils/Texte.h"
-
-namespace quelmor::rendu
-{
-using outils::fr;
-} // namespace quelmor::rendu
