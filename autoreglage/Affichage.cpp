@@ -1,14 +1,11 @@
 #include "autoreglage/Affichage.h"
 
+#include "commun/Texte.h"
+
 #include <cmath>
 
 namespace quelmor::autoreglage
 {
-namespace
-{
-juce::String fr (const char* utf8) { return juce::String (juce::CharPointer_UTF8 (utf8)); }
-} // namespace
-
 Affichage decrire (EtatAuto etat, int ecrits, int longueur, const juce::String& message)
 {
     Affichage a;

@@ -1,6 +1,7 @@
 #include "autoreglage/Auto.h"
 
-#include "autoreglage/Geste.h"
+#include "commun/Geste.h"
+#include "commun/Texte.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,6 @@ constexpr int periodeMs = 100;
 constexpr double delaiEcouteMs = 25000.0; // with less than a full capture by then, decide on what is there
 constexpr double secondesMinimum = 2.0;
 constexpr float seuilSilence = 0.001f;    // peak of a block that is not captured
-
-juce::String fr (const char* utf8) { return juce::String (juce::CharPointer_UTF8 (utf8)); }
 } // namespace
 
 Auto::Auto (Horloge h) : horloge (std::move (h)) {}
@@ -26,13 +25,13 @@ Auto::~Auto()
         fil.join();
 }
 
-void Auto::preparer (double sampleRate, int channels)
+void Auto::preparer (double frequenceEch, int nombreCanaux)
 {
-    const int c = juce::jlimit (1, 2, channels);
-    const int l = sampleRate > 0.0 ? (int) std::ceil (sampleRate * secondesEcoute) : 0;
+    const int c = juce::jlimit (1, 2, nombreCanaux);
+    const int l = frequenceEch > 0.0 ? (int) std::ceil (frequenceEch * secondesEcoute) : 0;
 
     const std::lock_guard<std::mutex> garde (verrou);
-    if (std::abs (sampleRate - frequenceEch.load()) <= 0.5 && c == canaux.load() && l == longueur.load())
+    if (std::abs (frequenceEch - frequenceEchCapture.load()) <= 0.5 && c == canaux.load() && l == longueur.load())
         return;
 
     enCapture = false;
@@ -42,8 +41,13 @@ void Auto::preparer (double sampleRate, int channels)
         longueur = l;
         canaux = c;
     }
-    frequenceEch = sampleRate;
+    frequenceEchCapture = frequenceEch;
     ecrits = 0;
+}
+
+void Auto::installerAnalyse (Analyse nouvelle)
+{
+    analyse = std::move (nouvelle);
 }
 
 void Auto::capturer (const juce::AudioBuffer<float>& bloc) noexcept
@@ -130,7 +134,7 @@ void Auto::ecouter()
         return;
 
     enCapture = false;
-    if (copierCapture() < (int) (secondesMinimum * frequenceEch.load()))
+    if (copierCapture() < (int) (secondesMinimum * frequenceEchCapture.load()))
     {
         echouer (fr ("je n'ai rien entendu : lance la lecture d'un passage où ta piste joue, puis clique sur Auto"));
         return;
@@ -160,7 +164,7 @@ void Auto::lancerCalcul()
     const auto calculEchoue = fr ("le calcul a échoué");
     try
     {
-        fil = std::thread ([this, calcul = analyse, frequence = frequenceEch.load(), calculEchoue]
+        fil = std::thread ([this, calcul = analyse, frequence = frequenceEchCapture.load(), calculEchoue]
         {
             // No exception leaves the worker: whatever the analysis throws is a failed computation.
             Resultat r;
@@ -203,7 +207,7 @@ void Auto::recevoir()
     if (parametres != nullptr)
         for (const auto& paire : resultat.valeurs)
             if (auto* parametre = parametres->getParameter (paire.first))
-                avant.emplace_back (paire.first, lireBrut (*parametre));
+                avant.emplace_back (paire.first, geste::lireBrut (*parametre));
 
     appliquer (resultat.valeurs);
     afficher (resultat.resume);
@@ -218,7 +222,7 @@ void Auto::appliquer (const Reglages& valeurs)
 
     for (const auto& [id, valeur] : valeurs)
         if (auto* parametre = parametres->getParameter (id))
-            reglerBrut (*parametre, valeur);
+            geste::reglerBrut (*parametre, valeur);
 }
 
 void Auto::afficher (const juce::String& texte)

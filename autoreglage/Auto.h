@@ -1,7 +1,7 @@
 #pragma once
 
 #include "autoreglage/Affichage.h"
-#include "autoreglage/Resultat.h"
+#include "autoreglage/mesures/Resultat.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -27,7 +27,7 @@ public:
     ~Auto() override;
 
     /** Sizes the capture for `secondesEcoute` seconds; a capture survives only an identical preparation. */
-    void preparer (double sampleRate, int channels);
+    void preparer (double frequenceEch, int nombreCanaux);
 
     /** Appends a sounding block to a running capture. Audio thread: no lock, no allocation. */
     void capturer (const juce::AudioBuffer<float>& bloc) noexcept;
@@ -41,15 +41,19 @@ public:
 
     void timerCallback() override;
 
-    /** Set once by the processor; while empty the Auto cannot start. */
-    Analyse analyse;
+    /** Installed once by the processor; while there is none the Auto cannot start. */
+    void installerAnalyse (Analyse nouvelle);
 
-    std::atomic<EtatAuto> etat { EtatAuto::Repos };
-    std::atomic<int> ecrits { 0 };   // samples captured so far
-    std::atomic<int> longueur { 0 }; // capture length, 0 until prepared
-    std::atomic<int> canaux { 0 };
-    std::atomic<bool> enCapture { false };
-    std::atomic<bool> resultatPret { false }; // set by the worker once `resultat` holds the outcome
+    EtatAuto lireEtat() const noexcept { return etat.load(); }
+    /** Samples captured so far. */
+    int lireEcrits() const noexcept { return ecrits.load(); }
+    /** The capture's length, 0 until prepared, and its channel count. */
+    int lireLongueur() const noexcept { return longueur.load(); }
+    int lireCanaux() const noexcept { return canaux.load(); }
+    /** Whether the audio thread's blocks are being captured. */
+    bool captureEnCours() const noexcept { return enCapture.load(); }
+    /** Whether the worker has handed over its outcome, which the next timer tick takes. */
+    bool resultatArrive() const noexcept { return resultatPret.load(); }
 
 private:
     void ecouter();
@@ -62,11 +66,19 @@ private:
     void echouer (const juce::String& texte);
 
     const Horloge horloge;
+    Analyse analyse;
+
+    std::atomic<EtatAuto> etat { EtatAuto::Repos };
+    std::atomic<int> ecrits { 0 };
+    std::atomic<int> longueur { 0 };
+    std::atomic<int> canaux { 0 };
+    std::atomic<bool> enCapture { false };
+    std::atomic<bool> resultatPret { false }; // set by the worker once `resultat` holds the outcome
 
     mutable std::mutex verrou; // guards `message` and the capture's reallocation
     juce::AudioBuffer<float> capture;
     juce::AudioBuffer<float> copie; // the worker's input; touched by the message thread only when no worker runs
-    std::atomic<double> frequenceEch { 0.0 };
+    std::atomic<double> frequenceEchCapture { 0.0 };
     double debutEcoute = 0.0;
 
     juce::AudioProcessorValueTreeState* parametres = nullptr;

@@ -1,8 +1,8 @@
-#include "autoreglage/Geste.h"
+#include "commun/Geste.h"
 
 #include <cmath>
 
-namespace quelmor::autoreglage
+namespace quelmor::geste
 {
 void reglerNormalise (juce::RangedAudioParameter& parametre, float normalise)
 {
@@ -29,4 +29,4 @@ float lireBrut (const juce::RangedAudioParameter& parametre)
     // convertFrom0to1 clamps to 0 … 1 and snaps to a legal value.
     return parametre.convertFrom0to1 (parametre.getValue());
 }
-} // namespace quelmor::autoreglage
+} // namespace quelmor::geste

@@ -4,7 +4,7 @@
 
 // Parameter changes that do not come from an editor control: each one is wrapped in a begin and
 // an end change gesture so that hosts record it. Message thread.
-namespace quelmor::autoreglage
+namespace quelmor::geste
 {
 /** Sets a normalised value, clamped to 0 … 1. NaN does nothing. */
 void reglerNormalise (juce::RangedAudioParameter& parametre, float normalise);
@@ -14,4 +14,4 @@ void reglerBrut (juce::RangedAudioParameter& parametre, float valeur);
 
 /** The current value in the parameter's own units, legal. */
 float lireBrut (const juce::RangedAudioParameter& parametre);
-} // namespace quelmor::autoreglage
+} // namespace quelmor::geste

@@ -1,4 +1,4 @@
-#include "reseau/Utf8.h"
+#include "commun/Utf8.h"
 
 namespace quelmor
 {

@@ -1,15 +1,12 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "commun/Texte.h"
 
 #include <iostream>
 
 // What the command-line tools share: their French texts and how they report a failure.
 namespace quelmor::outils
 {
-/** A French text, written as it reads in these UTF-8 sources. */
-inline juce::String fr (const char* utf8) { return juce::String::fromUTF8 (utf8); }
-
 inline constexpr int codeEchec = 1; // the work failed
 inline constexpr int codeUsage = 2; // the command line is wrong
 

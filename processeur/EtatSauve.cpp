@@ -1,6 +1,6 @@
 #include "processeur/EtatSauve.h"
 
-#include "reseau/Utf8.h"
+#include "commun/Utf8.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "processeur/ServicesReseau.h"
 
-#include "autoreglage/Geste.h"
+#include "commun/Geste.h"
 
 namespace quelmor::services
 {
@@ -39,12 +39,12 @@ juce::var listeParametres (const juce::AudioProcessor& processeur)
 void reglerNormalise (juce::AudioProcessorValueTreeState& etat, const juce::String& id, float valeur)
 {
     if (auto* parametre = etat.getParameter (id))
-        autoreglage::reglerNormalise (*parametre, valeur);
+        geste::reglerNormalise (*parametre, valeur);
 }
 
 void reglerBrut (juce::AudioProcessorValueTreeState& etat, const juce::String& id, float valeur)
 {
     if (auto* parametre = etat.getParameter (id))
-        autoreglage::reglerBrut (*parametre, valeur);
+        geste::reglerBrut (*parametre, valeur);
 }
 } // namespace quelmor::services

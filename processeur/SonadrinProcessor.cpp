@@ -3,7 +3,7 @@
 #include "commun/Nombres.h"
 #include "processeur/EtatSauve.h"
 #include "processeur/Parametres.h"
-#include "processeur/Reglages.h"
+#include "processeur/TexteReglages.h"
 #include "processeur/ServicesReseau.h"
 
 #include <cmath>

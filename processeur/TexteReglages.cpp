@@ -1,4 +1,4 @@
-#include "processeur/Reglages.h"
+#include "processeur/TexteReglages.h"
 
 #include "commun/Nombres.h"
 

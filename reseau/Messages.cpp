@@ -1,6 +1,6 @@
 #include "reseau/Messages.h"
 
-#include "reseau/Utf8.h"
+#include "commun/Utf8.h"
 
 #include "commun/Nombres.h"
 

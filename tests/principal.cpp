@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_events/juce_events.h>
 
 // The processor's parameter state runs timers, which need JUCE's message manager.
 int main (int argc, char** argv)

@@ -1,4 +1,4 @@
-#include "autoreglage/Categorie.h"
+#include "autoreglage/mesures/Categorie.h"
 
 #include <algorithm>
 #include <cstddef>

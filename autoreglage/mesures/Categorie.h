@@ -1,7 +1,7 @@
 #pragma once
 
-#include "autoreglage/Passage.h"
-#include "autoreglage/Timbre.h"
+#include "autoreglage/mesures/Passage.h"
+#include "autoreglage/mesures/Timbre.h"
 
 #include <juce_core/juce_core.h>
 

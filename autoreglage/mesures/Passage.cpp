@@ -1,4 +1,4 @@
-#include "autoreglage/Passage.h"
+#include "autoreglage/mesures/Passage.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "autoreglage/Reechantillonneur.h"
+#include "autoreglage/mesures/Reechantillonneur.h"
 
 #include <algorithm>
 #include <cmath>

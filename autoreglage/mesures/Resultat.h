@@ -1,6 +1,6 @@
 #pragma once
 
-#include "autoreglage/Reglages.h"
+#include "commun/Reglages.h"
 
 namespace quelmor::autoreglage
 {

@@ -1,4 +1,4 @@
-#include "autoreglage/Sonie.h"
+#include "autoreglage/mesures/Sonie.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "autoreglage/Timbre.h"
+#include "autoreglage/mesures/Timbre.h"
 
-#include "autoreglage/Reechantillonneur.h"
-#include "autoreglage/Sonie.h"
+#include "autoreglage/mesures/Reechantillonneur.h"
+#include "autoreglage/mesures/Sonie.h"
 #include "moteur/Transformee.h"
 
 #include <algorithm>

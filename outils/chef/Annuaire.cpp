@@ -1,5 +1,5 @@
 #include "outils/chef/Annuaire.h"
-#include "outils/chef/Texte.h"
+#include "outils/Texte.h"
 
 namespace quelmor::chef
 {

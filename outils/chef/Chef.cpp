@@ -1,6 +1,6 @@
 #include "outils/chef/Chef.h"
 #include "outils/chef/Affichage.h"
-#include "outils/chef/Texte.h"
+#include "outils/Texte.h"
 
 #include "reseau/Messages.h"
 #include "reseau/Port.h"

@@ -1,8 +1,8 @@
 #include "outils/chef/Commandes.h"
-#include "outils/chef/Texte.h"
+#include "outils/Texte.h"
 
 #include "reseau/Port.h"
-#include "reseau/Utf8.h"
+#include "commun/Utf8.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "outils/chef/Chef.h"
 #include "outils/chef/Commandes.h"
-#include "outils/chef/Texte.h"
+#include "outils/Texte.h"
 
 #include "reseau/Port.h"
 
@@ -14,6 +14,7 @@ using namespace quelmor::chef;
 
 namespace
 {
+using quelmor::fr;
 using quelmor::outils::codeEchec;
 using quelmor::outils::codeUsage;
 

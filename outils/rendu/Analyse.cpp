@@ -1,10 +1,10 @@
 #include "outils/rendu/Analyse.h"
 
-#include "outils/rendu/Texte.h"
+#include "outils/Texte.h"
 
-#include "autoreglage/Categorie.h"
-#include "autoreglage/Passage.h"
-#include "autoreglage/Timbre.h"
+#include "autoreglage/mesures/Categorie.h"
+#include "autoreglage/mesures/Passage.h"
+#include "autoreglage/mesures/Timbre.h"
 #include "moteur/Analyseur.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -118,12 +118,12 @@ juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, 
     // ends, so a file with little sound is judged exactly as a short playback would be.
     double maintenant = 0.0;
     Auto ecoute ([&maintenant] { return maintenant; });
-    ecoute.analyse = [piste] (const juce::AudioBuffer<float>& passage, double frequence)
+    ecoute.installerAnalyse ([piste] (const juce::AudioBuffer<float>& passage, double frequenceEch)
     {
         Resultat r;
-        r.resume = decrirePassage (passage, frequence, piste);
+        r.resume = decrirePassage (passage, frequenceEch, piste);
         return r;
-    };
+    });
 
     const int canaux = (int) lecteur->numChannels;
     const auto longueur = lecteur->lengthInSamples;
@@ -131,7 +131,7 @@ juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, 
     ecoute.clic (processeur.parametres);
 
     juce::AudioBuffer<float> tampon (canaux, bloc);
-    for (juce::int64 position = 0; position < longueur && ecoute.enCapture.load(); position += bloc)
+    for (juce::int64 position = 0; position < longueur && ecoute.captureEnCours(); position += bloc)
     {
         const int n = (int) std::min ((juce::int64) bloc, longueur - position);
         if (! lecteur->read (&tampon, 0, n, position, true, true))
@@ -140,7 +140,7 @@ juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, 
     }
 
     maintenant = 1.0e9;
-    while (ecoute.etat.load() == EtatAuto::Ecoute || ecoute.etat.load() == EtatAuto::Calcul)
+    while (ecoute.lireEtat() == EtatAuto::Ecoute || ecoute.lireEtat() == EtatAuto::Calcul)
     {
         ecoute.timerCallback();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
@@ -152,7 +152,7 @@ juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, 
             << fr ("Piste : ").toStdString()
             << (piste.isEmpty() ? fr ("aucun nom") : fr ("« ") + piste + fr (" »")).toStdString() << "\n";
 
-    if (ecoute.etat.load() != EtatAuto::Applique)
+    if (ecoute.lireEtat() != EtatAuto::Applique)
         return ecoute.lireMessage();
 
     journal << ecoute.lireMessage().toStdString();

@@ -1,5 +1,5 @@
 #include "outils/rendu/Arguments.h"
-#include "outils/rendu/Texte.h"
+#include "outils/Texte.h"
 
 #include "processeur/Parametres.h"
 

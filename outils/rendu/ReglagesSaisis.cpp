@@ -1,5 +1,5 @@
-#include "outils/rendu/Reglages.h"
-#include "outils/rendu/Texte.h"
+#include "outils/rendu/ReglagesSaisis.h"
+#include "outils/Texte.h"
 
 #include "processeur/Parametres.h"
 

@@ -1,7 +1,7 @@
 #include "outils/rendu/Rendu.h"
 
-#include "outils/rendu/Reglages.h"
-#include "outils/rendu/Texte.h"
+#include "outils/rendu/ReglagesSaisis.h"
+#include "outils/Texte.h"
 
 #include <cmath>
 #include <ostream>

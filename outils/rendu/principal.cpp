@@ -1,9 +1,9 @@
 #include "outils/rendu/Analyse.h"
 #include "outils/rendu/Arguments.h"
 #include "outils/rendu/Demo.h"
-#include "outils/rendu/Reglages.h"
+#include "outils/rendu/ReglagesSaisis.h"
 #include "outils/rendu/Rendu.h"
-#include "outils/rendu/Texte.h"
+#include "outils/Texte.h"
 
 #include <juce_events/juce_events.h>
 
@@ -15,6 +15,7 @@ using namespace quelmor::rendu;
 
 namespace
 {
+using quelmor::fr;
 using quelmor::outils::codeEchec;
 using quelmor::outils::codeUsage;
 

@@ -4,6 +4,7 @@
 // waiting for the worker without timing anything.
 
 #include "autoreglage/Auto.h"
+#include "commun/Texte.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ inline void PrintTo (EtatAuto etat, std::ostream* flux)
 
 namespace essai
 {
-inline juce::String fr (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+using quelmor::fr;
 
 /** Sample t of channel c of the test passage: never below the silence threshold, and each channel
     different, so that a misplaced or misrouted sample shows. */
@@ -38,11 +39,12 @@ inline juce::AudioBuffer<float> bloc (int canaux, int t, int n, float echelle = 
     return b;
 }
 
-/** Polls a flag the worker sets; the generous limit only keeps a broken run from hanging. */
-inline bool attendre (const std::atomic<bool>& drapeau)
+/** Polls a condition the worker makes true; the generous limit only keeps a broken run from hanging. */
+template <typename Condition>
+bool attendre (Condition condition)
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds (120);
-    while (! drapeau.load())
+    while (! condition())
     {
         if (std::chrono::steady_clock::now() > limite)
             return false;

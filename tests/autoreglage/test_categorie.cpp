@@ -1,6 +1,6 @@
 // Recognising the track: the name rules in their order, the sound's verdict and how the two meet.
 
-#include "autoreglage/Categorie.h"
+#include "autoreglage/mesures/Categorie.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "autoreglage/Passage.h"
-#include "autoreglage/Reechantillonneur.h"
-#include "autoreglage/Sonie.h"
-#include "autoreglage/Timbre.h"
+#include "autoreglage/mesures/Passage.h"
+#include "autoreglage/mesures/Reechantillonneur.h"
+#include "autoreglage/mesures/Sonie.h"
+#include "autoreglage/mesures/Timbre.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // profile and category. A change of these regenerates them (SONADRIN_REGENERER_REFERENCES=1)
 // and says so in its commit.
 
-#include "autoreglage/Categorie.h"
-#include "autoreglage/Passage.h"
-#include "autoreglage/Timbre.h"
+#include "autoreglage/mesures/Categorie.h"
+#include "autoreglage/mesures/Passage.h"
+#include "autoreglage/mesures/Timbre.h"
 #include "commun/Nombres.h"
 #include "tests/Signaux.h"
 

@@ -2,6 +2,8 @@
 
 // The leader console run as a child process, its three standard streams on pipes.
 
+#include "commun/Texte.h"
+
 #include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
@@ -29,7 +31,7 @@ using Horloge = std::chrono::steady_clock;
 // Generous: only a broken chef ever makes a test wait this long.
 constexpr int delai = 5000;
 
-inline juce::String fr (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+using quelmor::fr;
 
 inline Horloge::time_point dans (int ms) { return Horloge::now() + std::chrono::milliseconds (ms); }
 

@@ -1,3 +1,4 @@
+#include "commun/Texte.h"
 #include "processeur/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 
@@ -36,7 +37,7 @@ struct Son
     juce::String format;
 };
 
-juce::String fr (const char* utf8) { return juce::String::fromUTF8 (utf8); }
+using quelmor::fr;
 
 std::string citer (const std::string& s)
 {

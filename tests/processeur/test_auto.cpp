@@ -1,7 +1,7 @@
 // The Auto controller's states, driven by hand: blocks go to `capturer`, the clock is the test's
 // and each timer tick is a direct call. The analysis is a stand-in on the real worker thread.
 
-#include "Essai.h"
+#include "tests/autoreglage/Essai.h"
 
 #include "processeur/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
@@ -52,7 +52,7 @@ struct AutoEssai : ::testing::Test
 {
     AutoEssai()
     {
-        controle.analyse = analyseEssai();
+        controle.installerAnalyse (analyseEssai());
 
         // Settings of a track before any Auto, all away from the result's.
         const std::pair<const char*, float> depart[] = {
@@ -109,8 +109,8 @@ struct AutoEssai : ::testing::Test
         controle.clic (processeur.parametres);
         jouer (6.0);
         tic (maintenant + 100.0);
-        ASSERT_EQ (controle.etat.load(), EtatAuto::Calcul);
-        ASSERT_TRUE (essai::attendre (controle.resultatPret));
+        ASSERT_EQ (controle.lireEtat(), EtatAuto::Calcul);
+        ASSERT_TRUE (essai::attendre ([&] { return controle.resultatArrive(); }));
     }
 
     Affichage affichage() const { return controle.lireAffichage(); }
@@ -138,14 +138,14 @@ TEST_F (AutoEssai, PasPretSansPreparationNiAnalyse)
         if (c.prepare)
             a.preparer (frequence, 2);
         if (c.avecAnalyse)
-            a.analyse = analyseEssai();
+            a.installerAnalyse (analyseEssai());
 
         a.clic (processeur.parametres);
-        EXPECT_EQ (a.etat.load(), EtatAuto::Echec);
+        EXPECT_EQ (a.lireEtat(), EtatAuto::Echec);
         EXPECT_EQ (a.lireMessage(), pasPret);
         EXPECT_EQ (a.lireAffichage().bouton, "AUTO");
         EXPECT_EQ (a.lireAffichage().ligne, pasPret);
-        EXPECT_FALSE (a.enCapture.load());
+        EXPECT_FALSE (a.captureEnCours());
         EXPECT_FALSE (a.isTimerRunning());
     }
 }
@@ -165,7 +165,7 @@ TEST_P (RegleDes25Secondes, AnalyseCeQuiAEteEntendu)
     const auto avant = tous();
 
     controle.clic (processeur.parametres);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Ecoute);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Ecoute);
     EXPECT_TRUE (controle.isTimerRunning());
     EXPECT_EQ (affichage().bouton, fr ("LANCE LA LECTURE…"));
     EXPECT_EQ (affichage().ligne, fr ("Auto : lance la lecture d'un passage où la piste joue (il écoute 6 secondes)."));
@@ -174,33 +174,33 @@ TEST_P (RegleDes25Secondes, AnalyseCeQuiAEteEntendu)
     tic (12000.0);
     jouer (3.0, 0.0013f); // peak just under 0.001
     const int entendus = (int) std::round (cas.secondesDeSon * frequence);
-    EXPECT_EQ (controle.ecrits.load(), entendus);
+    EXPECT_EQ (controle.lireEcrits(), entendus);
 
     tic (24999.0);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Ecoute);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Ecoute);
     tic (25000.0);
 
     if (! cas.analyse)
     {
-        EXPECT_EQ (controle.etat.load(), EtatAuto::Echec);
+        EXPECT_EQ (controle.lireEtat(), EtatAuto::Echec);
         EXPECT_EQ (controle.lireMessage(), rienEntendu);
         EXPECT_EQ (affichage().bouton, "AUTO");
         EXPECT_FALSE (controle.isTimerRunning());
-        EXPECT_FALSE (controle.enCapture.load());
+        EXPECT_FALSE (controle.captureEnCours());
         EXPECT_EQ (appels.load(), 0);
         EXPECT_EQ (tous(), avant);
         return;
     }
 
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Calcul);
-    EXPECT_FALSE (controle.enCapture.load());
-    ASSERT_TRUE (essai::attendre (controle.resultatPret));
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Calcul);
+    EXPECT_FALSE (controle.captureEnCours());
+    ASSERT_TRUE (essai::attendre ([&] { return controle.resultatArrive(); }));
     EXPECT_EQ (frequenceRecue, frequence);
     ASSERT_EQ (recu.getNumChannels(), 2);
     essai::verifierPassage (recu, 2, entendus);
 
     tic (25100.0);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Applique);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Applique);
     EXPECT_EQ (appels.load(), 1);
 }
 
@@ -225,7 +225,7 @@ TEST_F (AutoEssai, SeulsLesBlocsSonoresSontCaptes)
 
     controle.preparer (frequence, 2);
     controle.capturer (essai::bloc (2, 0, 256)); // nothing before the click
-    EXPECT_EQ (controle.ecrits.load(), 0);
+    EXPECT_EQ (controle.lireEcrits(), 0);
     controle.clic (processeur.parametres);
 
     for (const auto& c : cas)
@@ -235,9 +235,9 @@ TEST_F (AutoEssai, SeulsLesBlocsSonoresSontCaptes)
         b.clear();
         if (c.canaux > 0 && c.n > 0)
             b.setSample (c.canalFort, c.n / 2, c.crete);
-        const int avant = controle.ecrits.load();
+        const int avant = controle.lireEcrits();
         controle.capturer (b);
-        EXPECT_EQ (controle.ecrits.load() - avant, c.capte ? c.n : 0);
+        EXPECT_EQ (controle.lireEcrits() - avant, c.capte ? c.n : 0);
     }
 }
 
@@ -253,22 +253,22 @@ TEST_P (CapturePleine, AnalyseeSansAttendre)
 {
     const auto r = GetParam();
     controle.preparer (frequence, r.canauxCapture);
-    EXPECT_EQ (controle.canaux.load(), r.canauxCapture);
+    EXPECT_EQ (controle.lireCanaux(), r.canauxCapture);
     controle.clic (processeur.parametres);
 
-    const int longueur = controle.longueur.load();
-    for (int t = 0; controle.enCapture.load(); t += r.taille)
+    const int longueur = controle.lireLongueur();
+    for (int t = 0; controle.captureEnCours(); t += r.taille)
     {
         ASSERT_LT (t, longueur);
         controle.capturer (essai::bloc (r.canauxEntree, t, r.taille));
     }
-    EXPECT_EQ (controle.ecrits.load(), longueur);
+    EXPECT_EQ (controle.lireEcrits(), longueur);
     EXPECT_EQ (affichage().bouton, fr ("CALCUL…"));
 
     tic (1000.0);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Calcul);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Calcul);
     EXPECT_EQ (affichage().bouton, fr ("CALCUL…"));
-    ASSERT_TRUE (essai::attendre (controle.resultatPret));
+    ASSERT_TRUE (essai::attendre ([&] { return controle.resultatArrive(); }));
     ASSERT_EQ (recu.getNumChannels(), r.canauxCapture);
     essai::verifierPassage (recu, r.canauxEntree, longueur);
 }
@@ -291,17 +291,17 @@ TEST_F (AutoEssai, DeuxiemeClicArreteLEcoute)
     jouer (3.0);
 
     controle.clic (processeur.parametres);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Repos);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Repos);
     EXPECT_EQ (controle.lireMessage(), fr ("Auto arrêté."));
     EXPECT_EQ (affichage().bouton, "AUTO");
     EXPECT_EQ (affichage().genre, 1);
     EXPECT_FALSE (controle.isTimerRunning());
 
-    const int captes = controle.ecrits.load();
+    const int captes = controle.lireEcrits();
     jouer (4.0);
-    EXPECT_EQ (controle.ecrits.load(), captes);
+    EXPECT_EQ (controle.lireEcrits(), captes);
     tic (30000.0);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Repos);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Repos);
     EXPECT_EQ (appels.load(), 0);
     EXPECT_EQ (tous(), avant);
 }
@@ -320,18 +320,18 @@ TEST_F (AutoEssai, ClicPendantLeCalculIgnore)
     controle.clic (processeur.parametres);
     jouer (6.0);
     tic (100.0);
-    ASSERT_EQ (controle.etat.load(), EtatAuto::Calcul);
+    ASSERT_EQ (controle.lireEtat(), EtatAuto::Calcul);
 
     controle.clic (processeur.parametres);
     tic (200.0);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Calcul);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Calcul);
     EXPECT_TRUE (controle.isTimerRunning());
     EXPECT_EQ (affichage().ligne, fr ("Auto : je cherche le bon réglage pour cette piste…"));
 
     liberer = true;
-    ASSERT_TRUE (essai::attendre (controle.resultatPret));
+    ASSERT_TRUE (essai::attendre ([&] { return controle.resultatArrive(); }));
     tic (300.0);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Applique);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Applique);
     EXPECT_EQ (appels.load(), 1);
 }
 
@@ -344,7 +344,7 @@ TEST_F (AutoEssai, AppliquerPuisAnnuler)
 
     calculer();
     tic (maintenant + 100.0);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Applique);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Applique);
     EXPECT_FALSE (controle.isTimerRunning());
     EXPECT_EQ (affichage().bouton, "ANNULER L'AUTO");
     EXPECT_EQ (affichage().ligne, resultatEssai().resume);
@@ -365,7 +365,7 @@ TEST_F (AutoEssai, AppliquerPuisAnnuler)
 
     controle.clic (processeur.parametres);
     processeur.removeListener (&gestes);
-    EXPECT_EQ (controle.etat.load(), EtatAuto::Repos);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Repos);
     EXPECT_EQ (controle.lireMessage(), fr ("Réglages d'avant l'Auto remis."));
     EXPECT_EQ (affichage().bouton, "AUTO");
     for (auto [id, valeur] : appliques)
@@ -396,19 +396,19 @@ TEST_F (AutoEssai, EchecsDuCalcul)
     {
         SCOPED_TRACE (c.nom);
         reponse = c.reponse;
-        controle.analyse = analyseEssai();
+        controle.installerAnalyse (analyseEssai());
         controle.clic (processeur.parametres);
-        ASSERT_EQ (controle.etat.load(), EtatAuto::Ecoute);
+        ASSERT_EQ (controle.lireEtat(), EtatAuto::Ecoute);
         EXPECT_EQ (controle.lireMessage(), "");
         if (c.analyseRetiree)
-            controle.analyse = nullptr;
+            controle.installerAnalyse (nullptr);
 
         jouer (6.0);
         tic (maintenant + 100.0);
-        ASSERT_TRUE (essai::attendre (controle.resultatPret));
+        ASSERT_TRUE (essai::attendre ([&] { return controle.resultatArrive(); }));
         tic (maintenant + 100.0);
 
-        EXPECT_EQ (controle.etat.load(), EtatAuto::Echec);
+        EXPECT_EQ (controle.lireEtat(), EtatAuto::Echec);
         EXPECT_EQ (controle.lireMessage(), c.message);
         EXPECT_EQ (affichage().bouton, "AUTO");
         EXPECT_EQ (affichage().genre, 1);

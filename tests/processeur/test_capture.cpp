@@ -1,7 +1,7 @@
 // The processor's links to the Auto: prepareToPlay sizes the capture, and processBlock hands it
 // the dry input first, without allocating.
 
-#include "Essai.h"
+#include "tests/autoreglage/Essai.h"
 
 #include "processeur/SonadrinProcessor.h"
 #include "tests/Allocations.h"
@@ -53,10 +53,10 @@ TEST (LiensAuto, TailleDeLaCapture)
         SCOPED_TRACE (c.jeu.getDescription() + " " + juce::String (c.frequence));
         SonadrinProcessor p;
         disposer (p, c.jeu);
-        EXPECT_EQ (p.autoreglage.longueur.load(), 0);
+        EXPECT_EQ (p.autoreglage.lireLongueur(), 0);
         p.prepareToPlay (c.frequence, 512);
-        EXPECT_EQ (p.autoreglage.longueur.load(), c.longueur);
-        EXPECT_EQ (p.autoreglage.canaux.load(), c.canaux);
+        EXPECT_EQ (p.autoreglage.lireLongueur(), c.longueur);
+        EXPECT_EQ (p.autoreglage.lireCanaux(), c.canaux);
     }
 }
 
@@ -74,31 +74,31 @@ TEST (LiensAuto, RepreparerGardeOuAnnuleLaCapture)
 
     SonadrinProcessor p;
     p.prepareToPlay (48000.0, 4800);
-    p.autoreglage.analyse = sansEffet();
+    p.autoreglage.installerAnalyse (sansEffet());
     int t = 0;
     for (const auto& e : etapes)
     {
         SCOPED_TRACE (e.nom);
         auto& a = p.autoreglage;
-        if (a.etat.load() == EtatAuto::Ecoute && ! a.enCapture.load())
+        if (a.lireEtat() == EtatAuto::Ecoute && ! a.captureEnCours())
             a.clic (p.parametres); // stops the listening that lost its capture
-        if (a.etat.load() != EtatAuto::Ecoute)
+        if (a.lireEtat() != EtatAuto::Ecoute)
             a.clic (p.parametres);
-        ASSERT_EQ (a.etat.load(), EtatAuto::Ecoute);
+        ASSERT_EQ (a.lireEtat(), EtatAuto::Ecoute);
 
         t = jouer (p, t, 5);
-        const int captes = a.ecrits.load();
+        const int captes = a.lireEcrits();
         ASSERT_GT (captes, 0);
 
         disposer (p, e.jeu);
         p.prepareToPlay (e.frequence, 4800);
-        EXPECT_EQ (a.enCapture.load(), e.garde);
-        EXPECT_EQ (a.ecrits.load(), e.garde ? captes : 0);
-        EXPECT_EQ (a.longueur.load(), e.longueur);
-        EXPECT_EQ (a.canaux.load(), e.canaux);
+        EXPECT_EQ (a.captureEnCours(), e.garde);
+        EXPECT_EQ (a.lireEcrits(), e.garde ? captes : 0);
+        EXPECT_EQ (a.lireLongueur(), e.longueur);
+        EXPECT_EQ (a.lireCanaux(), e.canaux);
 
         t = jouer (p, t, 1);
-        EXPECT_EQ (a.ecrits.load(), e.garde ? captes + 4800 : 0);
+        EXPECT_EQ (a.lireEcrits(), e.garde ? captes + 4800 : 0);
     }
 }
 
@@ -114,11 +114,11 @@ TEST (LiensAuto, EntreeSecheCapteeSansAllocation)
 
     juce::AudioBuffer<float> recu; // written by the worker, read once the result is ready
     SonadrinProcessor p;
-    p.autoreglage.analyse = [&recu] (const juce::AudioBuffer<float>& passage, double)
+    p.autoreglage.installerAnalyse ([&recu] (const juce::AudioBuffer<float>& passage, double)
     {
         recu.makeCopyOf (passage);
         return Resultat {};
-    };
+    });
     p.prepareToPlay (48000.0, 4800);
 
     // The first frame after a preparation may still size what the display reads.
@@ -129,7 +129,7 @@ TEST (LiensAuto, EntreeSecheCapteeSansAllocation)
 
     p.autoreglage.clic (p.parametres);
     int total = 0;
-    for (int t = 0; p.autoreglage.enCapture.load(); t += 4800)
+    for (int t = 0; p.autoreglage.captureEnCours(); t += 4800)
     {
         ASSERT_LT (t, 288000);
         auto b = essai::bloc (2, t, 4800);
@@ -143,8 +143,8 @@ TEST (LiensAuto, EntreeSecheCapteeSansAllocation)
 
     // A full capture needs no waiting for the clock.
     p.autoreglage.timerCallback();
-    ASSERT_EQ (p.autoreglage.etat.load(), EtatAuto::Calcul);
-    ASSERT_TRUE (essai::attendre (p.autoreglage.resultatPret));
+    ASSERT_EQ (p.autoreglage.lireEtat(), EtatAuto::Calcul);
+    ASSERT_TRUE (essai::attendre ([&] { return p.autoreglage.resultatArrive(); }));
     ASSERT_EQ (recu.getNumChannels(), 2);
     essai::verifierPassage (recu, 2, 288000);
 }

@@ -1,6 +1,6 @@
 #include "tests/processeur/fuzz/CibleEtat.h"
 
-#include "reseau/Utf8.h"
+#include "commun/Utf8.h"
 #include "processeur/SonadrinProcessor.h"
 
 #include <cmath>

@@ -1,0 +1,12 @@
+# Each layer compiles against an include root of its own that holds only its own folder. The
+# layers below come with what it links; those above are not there, so including one fails to
+# build instead of quietly tying the layers together.
+function(sonadrin_racine cible dossier)
+    set(racine "${PROJECT_BINARY_DIR}/racines/${cible}")
+    get_filename_component(parent "${racine}/${dossier}" DIRECTORY)
+    file(MAKE_DIRECTORY "${parent}")
+    if(NOT EXISTS "${racine}/${dossier}")
+        file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${dossier}" "${racine}/${dossier}" SYMBOLIC)
+    endif()
+    target_include_directories(${cible} PUBLIC "${racine}")
+endfunction()
