@@ -2,6 +2,7 @@
 // Prints, after Google Benchmark's table, the ratios measured in this same run.
 
 #include "moteur/Correcteur.h"
+#include "moteur/Trame.h"
 #include "moteur/Transformee.h"
 
 #include <benchmark/benchmark.h>
@@ -82,9 +83,8 @@ void plancher (benchmark::State& state)
     quelmor::Correcteur reference;
     reference.preparer (frequence, canaux);
     const int n = reference.tailleTrame();
-    const int ordre = (int) std::lround (std::log2 (n));
 
-    quelmor::Transformee fft (ordre);
+    quelmor::Transformee fft (quelmor::ordreTrame (frequence));
     std::vector<float> travail (2 * (size_t) n);
     const auto entree = signalDEssai (n, frequence, 3);
     const int sautsParTrame = n / 4;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "moteur/EstimateurHauteur.h"
 #include "moteur/Transformee.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -28,18 +29,17 @@ public:
     int taille() const noexcept { return n; }
     int pas() const noexcept { return n / 4; }
     double largeurBin() const noexcept { return frequence / n; }
-    int decalageMin() const noexcept { return lagMin; }
-    int decalageMax() const noexcept { return lagMax; }
+    int decalageMin() const noexcept { return estimateur.decalageMin(); }
+    int decalageMax() const noexcept { return estimateur.decalageMax(); }
     double frequenceEch() const noexcept { return frequence; }
 
 private:
     double frequence;
     int ordre_;
     int n;
-    int lagMin, lagMax;
     std::vector<float> fenetre;
-    std::vector<double> wac; // the window's autocorrelation, lags 0 … lagMax + 1
     std::vector<float> brouillon;
     Transformee transformee;
+    EstimateurHauteur<double> estimateur;
 };
 } // namespace quelmor

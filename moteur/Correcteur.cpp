@@ -1,6 +1,7 @@
 #include "moteur/Correcteur.h"
 
 #include "moteur/Approximations.h"
+#include "moteur/Trame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,6 @@ namespace quelmor
 namespace
 {
 constexpr double frequenceParDefaut = 48000.0;
-constexpr float deuxPi = 6.283185307179586f;
 constexpr float spectreVide = -120.0f;   // dB shown before any frame
 constexpr float chuteSpectre = 0.28f;    // dB per frame of the displayed peak hold
 
@@ -61,13 +61,6 @@ Consignes assainies (const Consignes& c) noexcept
     garder (r.haut, defaut.haut);
     return r;
 }
-
-int ordrePour (double frequence)
-{
-    if (frequence <= 56000.0)
-        return 11;
-    return frequence <= 112000.0 ? 12 : 13;
-}
 } // namespace
 
 Correcteur::Correcteur() = default;
@@ -78,16 +71,14 @@ void Correcteur::preparer (double frequenceEch, int canauxVoulus)
     frequenceEchantillonnage = frequenceEch > 0.0 ? frequenceEch : frequenceParDefaut;
     nombreCanaux = std::clamp (canauxVoulus, 1, 2);
 
-    const int ordre = ordrePour (frequenceEchantillonnage);
+    const int ordre = ordreTrame (frequenceEchantillonnage);
     taille = 1 << ordre;
     pas = taille / 4;
     nombreBins = taille / 2 + 1;
 
     transformee = std::make_unique<Transformee> (ordre);
 
-    fenetre.resize ((size_t) taille);
-    for (int i = 0; i < taille; ++i)
-        fenetre[(size_t) i] = std::sqrt (0.5f - 0.5f * std::cos (deuxPi * (float) i / (float) taille));
+    fenetre = calculerFenetre<float> (FormeFenetre::racineHannPeriodique, taille);
 
     float recouvrement = 0.0f;
     for (int k = 0; k < 4; ++k)
@@ -204,16 +195,8 @@ void Correcteur::trame (const Consignes& consignes) noexcept
 
 void Correcteur::analyser() noexcept
 {
-    const float* __restrict w = fenetre.data();
     for (auto& v : voies)
-    {
-        // The transform reads the first N values only: the rest of the buffer needs no clearing.
-        const float* __restrict x = v.analyse.data();
-        float* __restrict t = v.travail.data();
-        for (int i = 0; i < taille; ++i)
-            t[i] = x[i] * w[i];
-        transformee->avant (t);
-    }
+        transformerTrame (*transformee, fenetre.data(), v.analyse.data(), v.travail.data());
 }
 
 void Correcteur::calculerPuissance() noexcept
@@ -222,11 +205,7 @@ void Correcteur::calculerPuissance() noexcept
     std::fill (puissance.begin(), puissance.end(), 0.0f);
 
     for (const auto& v : voies)
-    {
-        const float* __restrict t = v.travail.data();
-        for (int k = 0; k < nombreBins; ++k)
-            p[k] += t[2 * k] * t[2 * k] + t[2 * k + 1] * t[2 * k + 1];
-    }
+        ajouterPuissances (v.travail.data(), nombreBins, p);
 
     const float parCanal = 1.0f / (float) nombreCanaux;
     for (int k = 0; k < nombreBins; ++k)

@@ -18,10 +18,6 @@ constexpr float ecartAuMaintien = 25.0f;
 constexpr float chuteMaintien = 0.02f;
 constexpr float plageDetectee = 45.0f; // bins further under the frame's peak are not cut now
 
-// Pitch estimate.
-constexpr float correlationMinimum = 0.5f;
-constexpr float fractionDuMaximum = 0.85f;
-
 /** A weighting: 0 below debut, a ramp to 1 at plein, 1 up to coude, then a slope to a floor. */
 float ponderation (double f, double debut, double plein, double coude, double pente, double plancher)
 {
@@ -68,19 +64,7 @@ void Detection::preparer (double frequenceEch, int n, const std::vector<float>& 
         poidsInstrumentEquilibre[(size_t) k] = ponderation (f, 60.0, 120.0, 12000.0, 20000.0, 0.6);
     }
 
-    // The window's own autocorrelation, to undo its taper on the frame's autocorrelation.
-    std::vector<double> wac ((size_t) (n / 2 + 1), 0.0);
-    for (int k = 0; k <= n / 2; ++k)
-    {
-        double s = 0.0;
-        for (int j = 0; j + k < n; ++j)
-            s += (double) fenetre[(size_t) (j + k)] * fenetre[(size_t) j];
-        wac[(size_t) k] = s;
-    }
-    inverseAutocorrelationFenetre.resize (wac.size());
-    for (size_t k = 0; k < wac.size(); ++k)
-        inverseAutocorrelationFenetre[k] = wac[k] > 0.0 ? (float) (wac[0] / wac[k]) : 0.0f;
-    autocorrelation.assign ((size_t) (2 * n), 0.0f);
+    hauteur.preparer (frequence, fenetre);
 
     maintienPic = -300.0f;
     picTrame = -300.0f;
@@ -109,7 +93,7 @@ void Detection::analyser (const float* p, const Consignes& consignes, const Tran
     if (actif)
         suivreSpectreLent();
 
-    estimerHauteur (p, fft);
+    f0 = (float) hauteur.estimer (p, bins, fft);
     construireMasques (consignes.mode);
 
     if (actif)
@@ -174,49 +158,6 @@ void Detection::suivreMasquesEtSaillie() noexcept
     moyenneLente (saillieLongue.data(), saillie, a3);
 
     tiers.lisser (saillieLongue.data(), saillieLongueTiers.data());
-}
-
-void Detection::estimerHauteur (const float* p, const Transformee& fft) noexcept
-{
-    // The inverse transform of the power spectrum is the frame's circular autocorrelation.
-    float* __restrict spectre = autocorrelation.data();
-    for (int k = 0; k < bins; ++k)
-    {
-        spectre[2 * k] = p[k];
-        spectre[2 * k + 1] = 0.0f;
-    }
-    fft.inverse (autocorrelation.data());
-
-    const float* r = autocorrelation.data();
-    f0 = 0.0f;
-    if (! (r[0] > 1e-12f))
-        return;
-
-    int decalageMin = (int) (frequence / 1000.0);
-    if (decalageMin < 3)
-        decalageMin = 2;
-    const int decalageMax = std::min ((int) (frequence / 70.0), taille / 2 - 1);
-
-    const float inverseR0 = 1.0f / r[0];
-    const auto normalisee = [&] (int k) { return r[k] * inverseR0 * inverseAutocorrelationFenetre[(size_t) k]; };
-
-    float maximum = 0.0f;
-    for (int k = decalageMin; k <= decalageMax; ++k)
-        maximum = std::max (maximum, normalisee (k));
-    if (maximum < correlationMinimum)
-        return;
-
-    for (int k = decalageMin + 1; k < decalageMax; ++k)
-    {
-        const float avant = normalisee (k - 1), ici = normalisee (k), apres = normalisee (k + 1);
-        if (ici >= fractionDuMaximum * maximum && ici >= avant && ici >= apres)
-        {
-            const float d = avant - 2.0f * ici + apres;
-            const float delta = std::abs (d) > 1e-9f ? std::clamp ((avant - apres) * 0.5f / d, -0.5f, 0.5f) : 0.0f;
-            f0 = (float) (frequence / (k + delta));
-            return;
-        }
-    }
 }
 
 void Detection::construireMasques (bool instrument) noexcept

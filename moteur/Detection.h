@@ -1,6 +1,7 @@
 #pragma once
 
 #include "moteur/Consignes.h"
+#include "moteur/EstimateurHauteur.h"
 #include "moteur/Lisseur.h"
 #include "moteur/Transformee.h"
 
@@ -47,7 +48,6 @@ private:
     void suivreSpectreLent() noexcept;
     void suivreMasquesEtSaillie() noexcept;
     void mettreDetailAJour() noexcept;
-    void estimerHauteur (const float* puissance, const Transformee& fft) noexcept;
     void construireMasques (bool instrument) noexcept;
     void calculerCoupe (const Consignes& consignes) noexcept;
 
@@ -68,8 +68,7 @@ private:
     std::vector<float> poidsVoix, poidsInstrument, poidsInstrumentEquilibre;
     std::vector<float> coupeVoulue;
 
-    std::vector<float> inverseAutocorrelationFenetre; // wac[0] / wac[k], k = 0 … N/2
-    std::vector<float> autocorrelation;                // 2N scratch for the pitch estimate
+    EstimateurHauteur<float> hauteur;
 
     float maintienPic = -300.0f, picTrame = -300.0f, f0 = 0.0f;
     bool aEteActif = false, actif = false;

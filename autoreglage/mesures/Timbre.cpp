@@ -2,7 +2,7 @@
 
 #include "autoreglage/mesures/Reechantillonneur.h"
 #include "autoreglage/mesures/Sonie.h"
-#include "moteur/Transformee.h"
+#include "moteur/Trame.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,12 +13,10 @@ namespace quelmor::autoreglage
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 constexpr double frequenceReference = 48000.0;
 constexpr double toleranceFrequence = 0.5; // Hz: closer than this counts as the same rate
 constexpr int facteurMaximum = 1024;       // largest L or D of the resampling ratio
-constexpr int tailleTrameReference = 4096; // F at 48 kHz
+constexpr int ordreTrameReference = 12;   // F = 4096 at 48 kHz
 
 constexpr int canauxMaximum = 2;
 constexpr double seuilSonie = -70.0; // LUFS: a louder block makes the loudness defined
@@ -30,6 +28,12 @@ using Canaux = std::vector<std::vector<float>>;
 int octavesDe (double frequence, int plusBas, int plusHaut)
 {
     return std::clamp ((int) std::lround (std::log2 (frequence / frequenceReference)), plusBas, plusHaut);
+}
+
+/** The profile's frame at the analysis rate: 4096 points at 48 kHz, scaled by octaves. */
+int ordreTrameTimbre (double frequenceAnalyse)
+{
+    return ordreTrameReference + octavesDe (frequenceAnalyse, -2, 3);
 }
 
 /** The first two channels, at the analysis rate. */
@@ -61,30 +65,21 @@ std::vector<float> signalMilieu (const Canaux& canaux)
     return milieu;
 }
 
-/** Mean power of bins 0 … F/2 − 1 over half-overlapping frames with a symmetric Hann window;
-    empty when the signal is shorter than one frame. */
-std::vector<double> spectreMoyenTrames (const std::vector<float>& x, int f)
+/** Mean power of bins 0 … F/2 − 1 over half-overlapping frames of F = 2^ordre points with a
+    symmetric Hann window; empty when the signal is shorter than one frame. */
+std::vector<double> spectreMoyenTrames (const std::vector<float>& x, int ordre)
 {
-    std::vector<double> fenetre ((size_t) f);
-    for (int i = 0; i < f; ++i)
-        fenetre[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * i / (f - 1));
-
-    const Transformee transformee ((int) std::lround (std::log2 ((double) f)));
+    const Transformee transformee (ordre);
+    const int f = transformee.taille();
+    const auto fenetre = calculerFenetre<double> (FormeFenetre::hannSymetrique, f);
     std::vector<float> tampon ((size_t) (2 * f));
     std::vector<double> somme ((size_t) (f / 2), 0.0);
     int trames = 0;
 
     for (size_t debut = 0; debut + (size_t) f <= x.size(); debut += (size_t) (f / 2))
     {
-        std::fill (tampon.begin(), tampon.end(), 0.0f);
-        for (int i = 0; i < f; ++i)
-            tampon[(size_t) i] = (float) (fenetre[(size_t) i] * x[debut + (size_t) i]);
-        transformee.avant (tampon.data());
-        for (int k = 0; k < f / 2; ++k)
-        {
-            const double re = tampon[(size_t) (2 * k)], im = tampon[(size_t) (2 * k + 1)];
-            somme[(size_t) k] += re * re + im * im;
-        }
+        transformerTrame (transformee, fenetre.data(), x.data() + debut, tampon.data());
+        ajouterPuissances (tampon.data(), f / 2, somme.data());
         ++trames;
     }
 
@@ -141,8 +136,7 @@ CadenceAnalyse cadenceAnalyse (double frequenceEch)
 
 int tailleTrameTimbre (double frequenceAnalyse)
 {
-    const int octaves = octavesDe (frequenceAnalyse, -2, 3);
-    return octaves >= 0 ? tailleTrameReference << octaves : tailleTrameReference >> -octaves;
+    return 1 << ordreTrameTimbre (frequenceAnalyse);
 }
 
 ProfilTimbre mesurerTimbre (const juce::AudioBuffer<float>& passage, double frequenceEch)
@@ -155,8 +149,9 @@ ProfilTimbre mesurerTimbre (const juce::AudioBuffer<float>& passage, double freq
     const auto canaux = copieDeTravail (passage, cadence);
     profil.valide = aUneSonie (canaux, cadence.frequence);
 
-    const int f = tailleTrameTimbre (cadence.frequence);
-    const auto spectre = spectreMoyenTrames (signalMilieu (canaux), f);
+    const int ordre = ordreTrameTimbre (cadence.frequence);
+    const int f = 1 << ordre;
+    const auto spectre = spectreMoyenTrames (signalMilieu (canaux), ordre);
     if (spectre.empty())
         return profil;
 

@@ -1,5 +1,6 @@
 #include "moteur/Analyseur.h"
 #include "moteur/SpectreCumule.h"
+#include "moteur/Trame.h"
 
 #include <gtest/gtest.h>
 
@@ -195,4 +196,57 @@ TEST (Analyseur, LeBruitNAPasDeHauteur)
     double force = 1.0;
     EXPECT_EQ (a.hauteur (p, &force), 0.0);
     EXPECT_LT (force, 0.5);
+}
+
+// The engine estimates in float, the measures in double: both must find the same pitches.
+template <typename T>
+class EstimateurHauteurEn : public ::testing::Test
+{
+};
+using Precisions = ::testing::Types<float, double>;
+TYPED_TEST_SUITE (EstimateurHauteurEn, Precisions);
+
+TYPED_TEST (EstimateurHauteurEn, PeriodiquesSilenceEtBruit)
+{
+    using T = TypeParam;
+    const double frequenceEch = 48000.0;
+    const int ordre = 12, n = 1 << ordre;
+    const quelmor::Transformee fft (ordre);
+    const auto fenetre = quelmor::calculerFenetre<float> (quelmor::FormeFenetre::hannPeriodique, n);
+    quelmor::EstimateurHauteur<T> estimateur;
+    estimateur.preparer (frequenceEch, fenetre);
+
+    std::vector<float> travail ((size_t) (2 * n));
+    std::vector<T> p ((size_t) (n / 2 + 1));
+    const auto estimer = [&] (const juce::AudioBuffer<float>& b, T& force) {
+        std::fill (p.begin(), p.end(), T (0));
+        quelmor::transformerTrame (fft, fenetre.data(), b.getReadPointer (0), travail.data());
+        quelmor::ajouterPuissances (travail.data(), (int) p.size(), p.data());
+        return estimateur.estimer (p.data(), (int) p.size(), fft, &force);
+    };
+
+    struct Cas { double frequence; bool dentDeScie; };
+    const Cas cas[] = { { 72.0, false }, { 110.0, true }, { 220.0, false }, { 523.25, true }, { 900.0, false } };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.frequence);
+        auto b = tamponVide (1, n);
+        if (c.dentDeScie)
+            ajouterDentDeScie (b, c.frequence, frequenceEch, 0.5);
+        else
+            ajouterSinus (b, 0, c.frequence, frequenceEch, 0.5);
+        T force = 0;
+        EXPECT_NEAR (estimer (b, force), c.frequence, c.frequence * 0.002);
+        // With the window's taper undone, a periodic frame correlates fully at its period.
+        EXPECT_NEAR (force, T (1), T (0.01));
+    }
+
+    T force = 1;
+    EXPECT_EQ (estimer (tamponVide (1, n), force), 0.0);
+    EXPECT_EQ (force, T (0));
+
+    auto bruit = tamponVide (1, n);
+    ajouterBruit (bruit, 0.5);
+    EXPECT_EQ (estimer (bruit, force), 0.0);
+    EXPECT_LT (force, T (0.5));
 }

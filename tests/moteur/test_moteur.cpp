@@ -1,5 +1,6 @@
 #include "moteur/Approximations.h"
 #include "moteur/Correcteur.h"
+#include "moteur/Trame.h"
 #include "tests/moteur/Neutres.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,34 @@ TEST (Transformee, PlanificateurRenduAvecLaDerniere)
     EXPECT_FALSE (planificateurOccupe());
 }
 #endif
+
+// Every shape is sin²(π·i / P) or its square root, with P = N for the periodic ones and N − 1 for
+// the symmetric one, in either precision.
+TEST (Fenetre, FormesDansLesDeuxPrecisions)
+{
+    using quelmor::FormeFenetre;
+    struct Cas { FormeFenetre forme; int n; int periode; bool racine; };
+    const Cas cas[] = { { FormeFenetre::racineHannPeriodique, 2048, 2048, true },
+                        { FormeFenetre::hannPeriodique, 4096, 4096, false },
+                        { FormeFenetre::hannSymetrique, 1024, 1023, false } };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE ((int) c.forme);
+        const auto enFloat = quelmor::calculerFenetre<float> (c.forme, c.n);
+        const auto enDouble = quelmor::calculerFenetre<double> (c.forme, c.n);
+        ASSERT_EQ ((int) enFloat.size(), c.n);
+        ASSERT_EQ ((int) enDouble.size(), c.n);
+
+        // Compared as powers: near the ends a square root magnifies float's rounding.
+        const auto hann = [&c] (double w) { return c.racine ? w * w : w; };
+        for (int i = 0; i < c.n; ++i)
+        {
+            const double s = std::sin (3.141592653589793 * i / c.periode);
+            ASSERT_NEAR (hann (enDouble[(size_t) i]), s * s, 1e-12) << i;
+            ASSERT_NEAR (hann (enFloat[(size_t) i]), s * s, 1e-6) << i;
+        }
+    }
+}
 
 TEST (Lisseur, BornesEtMoyennes)
 {
