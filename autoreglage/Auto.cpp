@@ -164,13 +164,13 @@ void Auto::lancerCalcul()
     const auto calculEchoue = fr ("le calcul a échoué");
     try
     {
-        fil = std::thread ([this, calcul = analyse, frequence = frequenceEchCapture.load(), calculEchoue]
+        fil = std::thread ([this, calcul = analyse, frequenceEch = frequenceEchCapture.load(), calculEchoue]
         {
             // No exception leaves the worker: whatever the analysis throws is a failed computation.
             Resultat r;
             try
             {
-                r = calcul (copie, frequence);
+                r = calcul (copie, frequenceEch);
             }
             catch (...)
             {

@@ -5,7 +5,7 @@
 namespace quelmor
 {
 Analyseur::Analyseur (double frequenceEch)
-    : frequence (frequenceEch),
+    : frequenceEch (frequenceEch),
       ordre_ (ordreTrame (frequenceEch) + 1),
       n (1 << ordre_),
       transformee (ordre_)
@@ -14,7 +14,7 @@ Analyseur::Analyseur (double frequenceEch)
     const auto hann = calculerFenetre<double> (FormeFenetre::hannPeriodique, n);
     fenetre.assign (hann.begin(), hann.end());
     brouillon.assign ((size_t) (2 * n), 0.0f);
-    estimateur.preparer (frequence, fenetre);
+    estimateur.preparer (frequenceEch, fenetre);
 }
 
 void Analyseur::spectreTrame (const juce::AudioBuffer<float>& tampon, int debut, std::vector<double>& sortie)

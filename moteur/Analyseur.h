@@ -28,13 +28,12 @@ public:
     int ordre() const noexcept { return ordre_; }
     int taille() const noexcept { return n; }
     int pas() const noexcept { return n / 4; }
-    double largeurBin() const noexcept { return frequence / n; }
+    double largeurBin() const noexcept { return frequenceEch / n; }
     int decalageMin() const noexcept { return estimateur.decalageMin(); }
     int decalageMax() const noexcept { return estimateur.decalageMax(); }
-    double frequenceEch() const noexcept { return frequence; }
 
 private:
-    double frequence;
+    double frequenceEch;
     int ordre_;
     int n;
     std::vector<float> fenetre;

@@ -66,12 +66,12 @@ Consignes assainies (const Consignes& c) noexcept
 Correcteur::Correcteur() = default;
 Correcteur::~Correcteur() = default;
 
-void Correcteur::preparer (double frequenceEch, int canauxVoulus)
+void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
 {
-    frequenceEchantillonnage = frequenceEch > 0.0 ? frequenceEch : frequenceParDefaut;
+    frequenceEch = frequenceEchVoulue > 0.0 ? frequenceEchVoulue : frequenceParDefaut;
     nombreCanaux = std::clamp (canauxVoulus, 1, 2);
 
-    const int ordre = ordreTrame (frequenceEchantillonnage);
+    const int ordre = ordreTrame (frequenceEch);
     taille = 1 << ordre;
     pas = taille / 4;
     nombreBins = taille / 2 + 1;
@@ -100,10 +100,10 @@ void Correcteur::preparer (double frequenceEch, int canauxVoulus)
 
     puissance.assign ((size_t) nombreBins, 0.0f);
 
-    a2 = (float) std::exp (-pas / (2.0 * frequenceEchantillonnage));
-    a3 = (float) std::exp (-pas / (3.0 * frequenceEchantillonnage));
-    detecteur.preparer (frequenceEchantillonnage, taille, fenetre, a2, a3);
-    calculGain.preparer (frequenceEchantillonnage, taille, a2);
+    a2 = (float) std::exp (-pas / (2.0 * frequenceEch));
+    a3 = (float) std::exp (-pas / (3.0 * frequenceEch));
+    detecteur.preparer (frequenceEch, taille, fenetre, a2, a3);
+    calculGain.preparer (frequenceEch, taille, a2);
 
     prepare = true;
 }

@@ -32,7 +32,7 @@ public:
     Correcteur& operator= (const Correcteur&) = delete;
 
     /** Sizes everything for this rate and channel count (1 or 2) and starts over from silence. */
-    void preparer (double frequenceEchantillonnage, int nombreCanaux);
+    void preparer (double frequenceEch, int nombreCanaux);
 
     /** Latency in samples after the last preparation: the frame size N. */
     int latence() const noexcept { return taille; }
@@ -44,12 +44,12 @@ public:
     /** Copies the display snapshot; for the editor's timer, any thread but the audio one. */
     void lireApercu (Apercu& copie);
 
-    double frequence() const noexcept { return frequenceEchantillonnage; }
+    double frequenceEchRetenue() const noexcept { return frequenceEch; }
     int tailleTrame() const noexcept { return taille; }
     int saut() const noexcept { return pas; }
     int bins() const noexcept { return nombreBins; }
     int canaux() const noexcept { return nombreCanaux; }
-    double largeurBin() const noexcept { return frequenceEchantillonnage / taille; }
+    double largeurBin() const noexcept { return frequenceEch / taille; }
 
     /** One-pole coefficients per frame for time constants of 2 s and 3 s. */
     float coefficient2s() const noexcept { return a2; }
@@ -76,7 +76,7 @@ private:
     void appliquerEtResynthetiser() noexcept;
     void publier() noexcept;
 
-    double frequenceEchantillonnage = 48000.0;
+    double frequenceEch = 48000.0;
     int taille = 2048, pas = 512, nombreBins = 1025, nombreCanaux = 2;
     bool prepare = false;
 

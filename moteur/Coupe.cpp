@@ -19,11 +19,11 @@ constexpr float inclinaisonMax = 3.0f; // dB at "brillance" ±100
 
 void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
 {
-    frequence = frequenceEch;
+    this->frequenceEch = frequenceEch;
     taille = n;
     bins = n / 2 + 1;
     a2 = coefficient2s;
-    lisseurGain.construire (bins, frequence / n, 1.0 / 12.0);
+    lisseurGain.construire (bins, frequenceEch / n, 1.0 / 12.0);
 
     const auto b = (size_t) bins;
     attenuationZone.assign (b, 1.0f);
@@ -37,7 +37,7 @@ void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
 
     for (int k = 0; k < bins; ++k)
     {
-        const double f = k * frequence / n;
+        const double f = k * frequenceEch / n;
         inclinaison[(size_t) k] = (float) std::clamp (std::log2 (std::max (f, 20.0) / 1000.0) / 3.32, -1.0, 1.0);
         // No boost under the voice's or the instrument's body; above 6 kHz, 2 dB in both modes.
         hausseMaxVoix[(size_t) k] = f < 200.0 ? 0.0f : (f <= 6000.0 ? 4.0f : 2.0f);
@@ -52,13 +52,13 @@ void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
 
 void Coupe::construireZone (float bas, float haut) noexcept
 {
-    const double debut = bas < 10.0f ? 10.0 : std::min ((double) bas, 0.45 * frequence);
-    const double fin = haut < debut * 1.26 ? debut * 1.26 : std::min ((double) haut, frequence);
+    const double debut = bas < 10.0f ? 10.0 : std::min ((double) bas, 0.45 * frequenceEch);
+    const double fin = haut < debut * 1.26 ? debut * 1.26 : std::min ((double) haut, frequenceEch);
     const double q = std::pow (2.0, 1.0 / 3.0);
 
     for (int k = 0; k < bins; ++k)
     {
-        const double f = k * frequence / taille;
+        const double f = k * frequenceEch / taille;
         double u = 1.0;
         if (f < debut)
             u = (f - debut / q) / (debut - debut / q);

@@ -15,7 +15,7 @@ class Coupe
 {
 public:
     /** a2: the engine's one-pole coefficient per frame for 2 seconds. */
-    void preparer (double frequenceEchantillonnage, int taille, float a2);
+    void preparer (double frequenceEch, int taille, float a2);
 
     void calculer (const float* puissance, const Detection& detection, const Consignes& consignes) noexcept;
 
@@ -31,7 +31,7 @@ private:
     void construireZone (float bas, float haut) noexcept;
     void rattraper (const float* puissance) noexcept;
 
-    double frequence = 48000.0;
+    double frequenceEch = 48000.0;
     int taille = 2048, bins = 1025;
     float a2 = 0.0f;
     Lisseur lisseurGain;

@@ -34,13 +34,13 @@ float ponderation (double f, double debut, double plein, double coude, double pe
 void Detection::preparer (double frequenceEch, int n, const std::vector<float>& fenetre,
                           float coefficient2s, float coefficient3s)
 {
-    frequence = frequenceEch;
+    this->frequenceEch = frequenceEch;
     taille = n;
     bins = n / 2 + 1;
     a2 = coefficient2s;
     a3 = coefficient3s;
 
-    const double largeurBin = frequence / n;
+    const double largeurBin = frequenceEch / n;
     fin.construire (bins, largeurBin, 1.0 / 24.0);
     tiers.construire (bins, largeurBin, 1.0 / 3.0);
     large.construire (bins, largeurBin, 1.5);
@@ -64,7 +64,7 @@ void Detection::preparer (double frequenceEch, int n, const std::vector<float>& 
         poidsInstrumentEquilibre[(size_t) k] = ponderation (f, 60.0, 120.0, 12000.0, 20000.0, 0.6);
     }
 
-    hauteur.preparer (frequence, fenetre);
+    hauteur.preparer (frequenceEch, fenetre);
 
     maintienPic = -300.0f;
     picTrame = -300.0f;
@@ -169,7 +169,7 @@ void Detection::construireMasques (bool instrument) noexcept
 
     const int harmoniques = instrument ? 12 : 1;
     const int harmoniquesBasses = instrument ? 3 : 1;
-    const double binsParHz = taille / frequence;
+    const double binsParHz = taille / frequenceEch;
     const double largeurRelative = std::pow (2.0, 1.0 / 24.0) - 1.0;
 
     for (int i = 1; i <= harmoniques; ++i)

@@ -18,7 +18,7 @@ class Detection
 public:
     /** fenetre: the engine's analysis window, N values; a2, a3: its one-pole coefficients
         per frame for 2 and 3 seconds. */
-    void preparer (double frequenceEchantillonnage, int taille, const std::vector<float>& fenetre,
+    void preparer (double frequenceEch, int taille, const std::vector<float>& fenetre,
                    float a2, float a3);
 
     /** One frame: puissance holds bins values; fft is the engine's transform of size N. */
@@ -51,7 +51,7 @@ private:
     void construireMasques (bool instrument) noexcept;
     void calculerCoupe (const Consignes& consignes) noexcept;
 
-    double frequence = 48000.0;
+    double frequenceEch = 48000.0;
     int taille = 2048, bins = 1025;
     float a2 = 0.0f, a3 = 0.0f;
     bool modeInstrument = false;

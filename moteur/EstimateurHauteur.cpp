@@ -36,10 +36,10 @@ struct Planchers<double>
 template <typename T>
 void EstimateurHauteur<T>::preparer (double frequenceEch, const std::vector<float>& fenetre)
 {
-    frequence = frequenceEch;
+    this->frequenceEch = frequenceEch;
     const int n = (int) fenetre.size();
-    lagMin = std::max ((int) (frequence / frequenceHauteMax), decalageMinimum);
-    lagMax = std::min ((int) (frequence / frequenceBasseMin), n / 2 - 1);
+    lagMin = std::max ((int) (frequenceEch / frequenceHauteMax), decalageMinimum);
+    lagMax = std::min ((int) (frequenceEch / frequenceBasseMin), n / 2 - 1);
 
     // The window tapers the frame's autocorrelation as much as its own: dividing by it undoes that.
     std::vector<double> wac ((size_t) std::max (lagMax + 1, 1), 0.0);
@@ -103,7 +103,7 @@ double EstimateurHauteur<T>::estimer (const T* puissances, int bins, const Trans
             const T d = avant - T (2) * ici + apres;
             const T delta = std::abs (d) > Planchers<T>::courbure ? std::clamp ((avant - apres) * T (0.5) / d, T (-0.5), T (0.5))
                                                                  : T (0);
-            return frequence / (static_cast<T> (k) + delta);
+            return frequenceEch / (static_cast<T> (k) + delta);
         }
     }
     return 0.0;

@@ -28,7 +28,7 @@ public:
     int decalageMax() const noexcept { return lagMax; }
 
 private:
-    double frequence = 48000.0;
+    double frequenceEch = 48000.0;
     int lagMin = 2, lagMax = 0;
     std::vector<T> correction;          // wac[0] / wac[k], the window's autocorrelation wac
     std::vector<float> autocorrelation; // 2N scratch

@@ -59,10 +59,10 @@ SonadrinProcessor::~SonadrinProcessor() = default;
 
 const juce::String SonadrinProcessor::getName() const { return "Sonadrin"; }
 
-void SonadrinProcessor::prepareToPlay (double sampleRate, int)
+void SonadrinProcessor::prepareToPlay (double frequenceEch, int)
 {
     const int canaux = juce::jlimit (1, 2, getTotalNumInputChannels());
-    correcteur.preparer (sampleRate, canaux);
+    correcteur.preparer (frequenceEch, canaux);
 
     if (correcteur.latence() != latenceAnnoncee)
     {
@@ -70,7 +70,7 @@ void SonadrinProcessor::prepareToPlay (double sampleRate, int)
         setLatencySamples (latenceAnnoncee);
     }
 
-    autoreglage.preparer (sampleRate, canaux);
+    autoreglage.preparer (frequenceEch, canaux);
 }
 
 void SonadrinProcessor::releaseResources() {}

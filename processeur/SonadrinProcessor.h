@@ -19,7 +19,7 @@ public:
 
     const juce::String getName() const override;
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void prepareToPlay (double frequenceEch, int tailleBlocMax) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using AudioProcessor::processBlock;

@@ -13,9 +13,9 @@ namespace essai
 {
 /** A drum-like loop, mono: a kick (a falling sine thump) on every beat, a noisy snare with a
     ringing shell on the off-beats and a short bright hat on every eighth, at 120 BPM. */
-inline juce::AudioBuffer<float> signalBatterie (double frequence, double secondes)
+inline juce::AudioBuffer<float> signalBatterie (double frequenceEch, double secondes)
 {
-    const int n = (int) std::lround (frequence * secondes);
+    const int n = (int) std::lround (frequenceEch * secondes);
     juce::AudioBuffer<float> son (1, n);
     juce::Random hasard (20261215);
     const double croche = 0.25; // s
@@ -23,7 +23,7 @@ inline juce::AudioBuffer<float> signalBatterie (double frequence, double seconde
 
     for (int i = 0; i < n; ++i)
     {
-        const double t = i / frequence;
+        const double t = i / frequenceEch;
         const int numero = (int) (t / croche);
         const double u = t - numero * croche; // time since this eighth began
 
@@ -47,9 +47,9 @@ inline juce::AudioBuffer<float> signalBatterie (double frequence, double seconde
 
 /** A voice-like vowel, mono: a glottal pulse train around 180 Hz with vibrato and a slow glide,
     through three formant resonators, with a little breath noise. */
-inline juce::AudioBuffer<float> signalVoix (double frequence, double secondes)
+inline juce::AudioBuffer<float> signalVoix (double frequenceEch, double secondes)
 {
-    const int n = (int) std::lround (frequence * secondes);
+    const int n = (int) std::lround (frequenceEch * secondes);
     juce::AudioBuffer<float> son (1, n);
     juce::Random hasard (1801);
 
@@ -59,9 +59,9 @@ inline juce::AudioBuffer<float> signalVoix (double frequence, double secondes)
     double phase = 0.0;
     for (int i = 0; i < n; ++i)
     {
-        const double t = i / frequence;
+        const double t = i / frequenceEch;
         const double f0 = 180.0 * (1.0 + 0.1 * t / secondes) * (1.0 + 0.01 * std::sin (juce::MathConstants<double>::twoPi * 5.5 * t));
-        phase += f0 / frequence;
+        phase += f0 / frequenceEch;
         phase -= std::floor (phase);
 
         // A sharp-closing pulse and some breath.
@@ -71,8 +71,8 @@ inline juce::AudioBuffer<float> signalVoix (double frequence, double secondes)
         double x = 0.0;
         for (auto& r : formants)
         {
-            const double rayon = std::exp (-juce::MathConstants<double>::pi * r.largeur / frequence);
-            const double a1 = 2.0 * rayon * std::cos (juce::MathConstants<double>::twoPi * r.f / frequence);
+            const double rayon = std::exp (-juce::MathConstants<double>::pi * r.largeur / frequenceEch);
+            const double a1 = 2.0 * rayon * std::cos (juce::MathConstants<double>::twoPi * r.f / frequenceEch);
             const double y = (1.0 - rayon) * source + a1 * r.y1 - rayon * rayon * r.y2;
             r.y2 = r.y1;
             r.y1 = y;
@@ -88,7 +88,7 @@ inline juce::AudioBuffer<float> signalVoix (double frequence, double secondes)
 struct SignalDeReference
 {
     const char* nom;
-    std::function<juce::AudioBuffer<float> (double frequence, double secondes)> generer;
+    std::function<juce::AudioBuffer<float> (double frequenceEch, double secondes)> generer;
 };
 
 inline const SignalDeReference signauxDeReference[] = {

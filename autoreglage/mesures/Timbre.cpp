@@ -25,9 +25,9 @@ constexpr double plancherParts = -40.0; // dB
 
 using Canaux = std::vector<std::vector<float>>;
 
-int octavesDe (double frequence, int plusBas, int plusHaut)
+int octavesDe (double frequenceEch, int plusBas, int plusHaut)
 {
-    return std::clamp ((int) std::lround (std::log2 (frequence / frequenceReference)), plusBas, plusHaut);
+    return std::clamp ((int) std::lround (std::log2 (frequenceEch / frequenceReference)), plusBas, plusHaut);
 }
 
 /** The profile's frame at the analysis rate: 4096 points at 48 kHz, scaled by octaves. */
@@ -91,19 +91,19 @@ std::vector<double> spectreMoyenTrames (const std::vector<float>& x, int ordre)
 }
 
 /** Total mean power of the bins nearest the band's edges; bin 0 never counts. */
-double energieBande (const std::vector<double>& spectre, int f, double frequence, double f1, double f2)
+double energieBande (const std::vector<double>& spectre, int f, double frequenceEch, double f1, double f2)
 {
-    const int premier = std::max (1, (int) std::floor (f * f1 / frequence + 0.5));
-    const int dernier = std::min ((int) std::floor (f * f2 / frequence + 0.5), f / 2 - 1);
+    const int premier = std::max (1, (int) std::floor (f * f1 / frequenceEch + 0.5));
+    const int dernier = std::min ((int) std::floor (f * f2 / frequenceEch + 0.5), f / 2 - 1);
     double e = 0.0;
     for (int k = premier; k <= dernier; ++k)
         e += spectre[(size_t) k];
     return e;
 }
 
-bool aUneSonie (const Canaux& canaux, double frequence)
+bool aUneSonie (const Canaux& canaux, double frequenceEch)
 {
-    const auto sonies = sonieDesBlocs (canaux, frequence);
+    const auto sonies = sonieDesBlocs (canaux, frequenceEch);
     return std::any_of (sonies.begin(), sonies.end(), [] (double s) { return s > seuilSonie; });
 }
 } // namespace
@@ -111,7 +111,7 @@ bool aUneSonie (const Canaux& canaux, double frequence)
 CadenceAnalyse cadenceAnalyse (double frequenceEch)
 {
     CadenceAnalyse cadence;
-    cadence.frequence = frequenceEch;
+    cadence.frequenceEch = frequenceEch;
     if (! (frequenceEch > 0.0))
         return cadence;
 
@@ -127,7 +127,7 @@ CadenceAnalyse cadenceAnalyse (double frequenceEch)
     if (l > facteurMaximum || d > facteurMaximum)
         return cadence;
 
-    cadence.frequence = cible;
+    cadence.frequenceEch = cible;
     cadence.interpolation = (int) l;
     cadence.decimation = (int) d;
     cadence.reechantillonnee = true;
@@ -147,9 +147,9 @@ ProfilTimbre mesurerTimbre (const juce::AudioBuffer<float>& passage, double freq
 
     const auto cadence = cadenceAnalyse (frequenceEch);
     const auto canaux = copieDeTravail (passage, cadence);
-    profil.valide = aUneSonie (canaux, cadence.frequence);
+    profil.valide = aUneSonie (canaux, cadence.frequenceEch);
 
-    const int ordre = ordreTrameTimbre (cadence.frequence);
+    const int ordre = ordreTrameTimbre (cadence.frequenceEch);
     const int f = 1 << ordre;
     const auto spectre = spectreMoyenTrames (signalMilieu (canaux), ordre);
     if (spectre.empty())
@@ -157,7 +157,7 @@ ProfilTimbre mesurerTimbre (const juce::AudioBuffer<float>& passage, double freq
 
     std::array<double, 6> energies {};
     for (size_t i = 0; i < energies.size(); ++i)
-        energies[i] = energieBande (spectre, f, cadence.frequence, bandesTimbre[i][0], bandesTimbre[i][1]);
+        energies[i] = energieBande (spectre, f, cadence.frequenceEch, bandesTimbre[i][0], bandesTimbre[i][1]);
     const double total = std::accumulate (energies.begin(), energies.end(), 0.0);
 
     profil.bandesValides = total > 0.0;

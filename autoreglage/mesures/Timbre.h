@@ -22,7 +22,7 @@ inline constexpr double bandesTimbre[6][2] = { { 20.0, 60.0 },     { 60.0, 150.0
     192 kHz when a ratio L / D with both terms at most 1024 reaches it. */
 struct CadenceAnalyse
 {
-    double frequence = 48000.0; // Hz
+    double frequenceEch = 48000.0; // Hz
     int interpolation = 1;      // L
     int decimation = 1;         // D
     bool reechantillonnee = false;

@@ -30,9 +30,9 @@ constexpr Mode modes[] = { { 1700.0, 60.0, 10.0f }, { 3400.0, 80.0, 8.0f } };
 // Two-pole band-pass (constant 0 dB peak): a narrow body or room mode.
 struct Resonateur
 {
-    Resonateur (const Mode& m, double fe) : gain (m.gain)
+    Resonateur (const Mode& m, double frequenceEch) : gain (m.gain)
     {
-        const double w = deuxPi * m.frequence / fe;
+        const double w = deuxPi * m.frequence / frequenceEch;
         const double alpha = std::sin (w) / (2.0 * m.q);
         const double a0 = 1.0 + alpha;
         b0 = alpha / a0;
@@ -53,24 +53,24 @@ struct Resonateur
 };
 } // namespace
 
-juce::AudioBuffer<float> genererDemo (double fe, double secondes)
+juce::AudioBuffer<float> genererDemo (double frequenceEch, double secondes)
 {
-    const int n = (int) std::lround (fe * secondes);
+    const int n = (int) std::lround (frequenceEch * secondes);
     juce::AudioBuffer<float> demo (2, n);
     juce::Random hasard (graine);
 
-    const int harmoniques = juce::jmin (40, (int) (0.45 * fe / fondamentale));
+    const int harmoniques = juce::jmin (40, (int) (0.45 * frequenceEch / fondamentale));
     std::vector<Resonateur> resonateurs[2];
     for (auto& r : resonateurs)
         for (const auto& m : modes)
-            r.emplace_back (m, fe);
+            r.emplace_back (m, frequenceEch);
 
     double phase = 0.0;
     for (int i = 0; i < n; ++i)
     {
-        const double t = i / fe;
+        const double t = i / frequenceEch;
         const double f = fondamentale * (1.0 + vibratoProfondeur * std::sin (deuxPi * vibratoHz * t));
-        phase = std::fmod (phase + deuxPi * f / fe, deuxPi);
+        phase = std::fmod (phase + deuxPi * f / frequenceEch, deuxPi);
 
         // Sawtooth-like: harmonic k at 1/k.
         double ton = 0.0;

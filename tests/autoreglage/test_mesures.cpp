@@ -100,14 +100,14 @@ TEST (Reechantillonneur, CadenceEtTailleDeTrame)
     {
         SCOPED_TRACE (c.frequenceEch);
         const auto cadence = cadenceAnalyse (c.frequenceEch);
-        EXPECT_EQ (cadence.frequence, c.cadence);
+        EXPECT_EQ (cadence.frequenceEch, c.cadence);
         EXPECT_EQ (cadence.reechantillonnee, c.reechantillonnee);
         if (c.reechantillonnee)
         {
             EXPECT_EQ (cadence.interpolation, c.l);
             EXPECT_EQ (cadence.decimation, c.d);
         }
-        EXPECT_EQ (tailleTrameTimbre (cadence.frequence), c.f);
+        EXPECT_EQ (tailleTrameTimbre (cadence.frequenceEch), c.f);
     }
 }
 

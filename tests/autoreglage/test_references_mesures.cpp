@@ -24,18 +24,18 @@ constexpr double toleranceAbsolue = 1.0e-9;
 using Mesures = std::map<juce::String, juce::String>;
 
 /** Every measure of one signal at one rate, by name; numbers written exactly. */
-Mesures mesurer (const essai::SignalDeReference& signal, double frequence, bool mono)
+Mesures mesurer (const essai::SignalDeReference& signal, double frequenceEch, bool mono)
 {
-    auto son = signal.generer (frequence, duree);
+    auto son = signal.generer (frequenceEch, duree);
     if (mono)
         son.setSize (1, son.getNumSamples(), true);
 
-    const juce::String prefixe = juce::String (signal.nom) + (mono ? "-mono" : "") + "-" + juce::String ((int) frequence) + ".";
+    const juce::String prefixe = juce::String (signal.nom) + (mono ? "-mono" : "") + "-" + juce::String ((int) frequenceEch) + ".";
     Mesures m;
     const auto noter = [&] (const juce::String& nom, double v) { m[prefixe + nom] = quelmor::nombres::exact (v); };
 
-    quelmor::Analyseur analyseur (frequence);
-    const auto stats = ar::mesurerPassage (son, frequence, analyseur);
+    quelmor::Analyseur analyseur (frequenceEch);
+    const auto stats = ar::mesurerPassage (son, frequenceEch, analyseur);
     noter ("trames", (double) stats.trames.size());
     noter ("premiereTrame", stats.trames.empty() ? -1.0 : (double) stats.trames.front());
     noter ("niveauMax", stats.niveauMax);
@@ -54,7 +54,7 @@ Mesures mesurer (const essai::SignalDeReference& signal, double frequence, bool 
         noter ("niveau." + indice, stats.spectreMoyen.niveau (stats.grille[k]));
     }
 
-    const auto profil = ar::mesurerTimbre (son, frequence);
+    const auto profil = ar::mesurerTimbre (son, frequenceEch);
     noter ("timbre.valide", profil.valide ? 1.0 : 0.0);
     noter ("timbre.bandesValides", profil.bandesValides ? 1.0 : 0.0);
     for (size_t b = 0; b < profil.parts.size(); ++b)

@@ -20,9 +20,9 @@ using quelmor::Correcteur;
 
 namespace
 {
-constexpr double frequence = 48000.0;
+constexpr double frequenceEch = 48000.0;
 constexpr int taille = 2048, saut = 512, bins = 1025;
-constexpr double largeurBin = frequence / taille;
+constexpr double largeurBin = frequenceEch / taille;
 
 int binDe (double hz) { return (int) std::lround (hz / largeurBin); }
 
@@ -31,7 +31,7 @@ using Source = std::function<float (long)>;
 
 Source sinus (double hz, float amplitude)
 {
-    return [=] (long t) { return amplitude * (float) std::sin (2.0 * M_PI * hz * (double) t / frequence); };
+    return [=] (long t) { return amplitude * (float) std::sin (2.0 * M_PI * hz * (double) t / frequenceEch); };
 }
 
 /** White noise that depends on the sample's index only, so that two engines hear the same. */
@@ -61,7 +61,7 @@ struct Banc
 {
     explicit Banc (int canaux = 1) : tampons ((size_t) canaux, std::vector<float> (saut))
     {
-        correcteur.preparer (frequence, canaux);
+        correcteur.preparer (frequenceEch, canaux);
     }
 
     /** Runs `trames` frames of the source; returns the output of the last hop (channel 0). */

@@ -73,7 +73,7 @@ TEST (Correcteur, TaillesSelonLaFrequence)
         SCOPED_TRACE (c.frequence);
         Correcteur correcteur;
         correcteur.preparer (c.frequence, 2);
-        EXPECT_EQ (correcteur.frequence(), c.retenue);
+        EXPECT_EQ (correcteur.frequenceEchRetenue(), c.retenue);
         EXPECT_EQ (correcteur.latence(), c.taille);
         EXPECT_EQ (correcteur.saut(), c.taille / 4);
         EXPECT_EQ (correcteur.bins(), c.taille / 2 + 1);

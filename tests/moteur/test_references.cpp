@@ -38,11 +38,11 @@ struct Rendu
 {
     const essai::SignalDeReference* signal;
     const Reglage* reglage;
-    double frequence;
+    double frequenceEch;
 
     juce::String nom() const
     {
-        return juce::String ("moteur-") + signal->nom + "-" + reglage->nom + "-" + juce::String ((int) frequence) + ".f32";
+        return juce::String ("moteur-") + signal->nom + "-" + reglage->nom + "-" + juce::String ((int) frequenceEch) + ".f32";
     }
 };
 
@@ -63,9 +63,9 @@ std::vector<Rendu> rendus()
 /** The middle of the first channel and the end of the last: what the stored file holds. */
 std::vector<float> rendre (const Rendu& r)
 {
-    auto son = r.signal->generer (r.frequence, duree);
+    auto son = r.signal->generer (r.frequenceEch, duree);
     quelmor::Correcteur correcteur;
-    correcteur.preparer (r.frequence, son.getNumChannels());
+    correcteur.preparer (r.frequenceEch, son.getNumChannels());
 
     for (int debut = 0; debut < son.getNumSamples(); debut += bloc)
     {

@@ -15,7 +15,7 @@ namespace parametres = quelmor::parametres;
 
 namespace
 {
-constexpr double frequence = 48000.0;
+constexpr double frequenceEch = 48000.0;
 constexpr int taille = 4800; // 0.1 s blocks
 
 const juce::String pasPret = fr ("Auto : le plugin n'est pas encore prêt : relance la lecture.");
@@ -136,7 +136,7 @@ TEST_F (AutoEssai, PasPretSansPreparationNiAnalyse)
         SCOPED_TRACE (juce::String ((int) c.prepare) + " " + juce::String ((int) c.avecAnalyse));
         Auto a;
         if (c.prepare)
-            a.preparer (frequence, 2);
+            a.preparer (frequenceEch, 2);
         if (c.avecAnalyse)
             a.installerAnalyse (analyseEssai());
 
@@ -161,7 +161,7 @@ struct RegleDes25Secondes : AutoEssai, ::testing::WithParamInterface<Regle25> {}
 TEST_P (RegleDes25Secondes, AnalyseCeQuiAEteEntendu)
 {
     const auto cas = GetParam();
-    controle.preparer (frequence, 2);
+    controle.preparer (frequenceEch, 2);
     const auto avant = tous();
 
     controle.clic (processeur.parametres);
@@ -173,7 +173,7 @@ TEST_P (RegleDes25Secondes, AnalyseCeQuiAEteEntendu)
     jouer (cas.secondesDeSon);
     tic (12000.0);
     jouer (3.0, 0.0013f); // peak just under 0.001
-    const int entendus = (int) std::round (cas.secondesDeSon * frequence);
+    const int entendus = (int) std::round (cas.secondesDeSon * frequenceEch);
     EXPECT_EQ (controle.lireEcrits(), entendus);
 
     tic (24999.0);
@@ -195,7 +195,7 @@ TEST_P (RegleDes25Secondes, AnalyseCeQuiAEteEntendu)
     EXPECT_EQ (controle.lireEtat(), EtatAuto::Calcul);
     EXPECT_FALSE (controle.captureEnCours());
     ASSERT_TRUE (essai::attendre ([&] { return controle.resultatArrive(); }));
-    EXPECT_EQ (frequenceRecue, frequence);
+    EXPECT_EQ (frequenceRecue, frequenceEch);
     ASSERT_EQ (recu.getNumChannels(), 2);
     essai::verifierPassage (recu, 2, entendus);
 
@@ -223,7 +223,7 @@ TEST_F (AutoEssai, SeulsLesBlocsSonoresSontCaptes)
         { "sans canal", 0, 256, 0, 0.5f, false },
     };
 
-    controle.preparer (frequence, 2);
+    controle.preparer (frequenceEch, 2);
     controle.capturer (essai::bloc (2, 0, 256)); // nothing before the click
     EXPECT_EQ (controle.lireEcrits(), 0);
     controle.clic (processeur.parametres);
@@ -252,7 +252,7 @@ struct CapturePleine : AutoEssai, ::testing::WithParamInterface<Routage> {};
 TEST_P (CapturePleine, AnalyseeSansAttendre)
 {
     const auto r = GetParam();
-    controle.preparer (frequence, r.canauxCapture);
+    controle.preparer (frequenceEch, r.canauxCapture);
     EXPECT_EQ (controle.lireCanaux(), r.canauxCapture);
     controle.clic (processeur.parametres);
 
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P (Auto, CapturePleine,
 
 TEST_F (AutoEssai, DeuxiemeClicArreteLEcoute)
 {
-    controle.preparer (frequence, 2);
+    controle.preparer (frequenceEch, 2);
     const auto avant = tous();
     controle.clic (processeur.parametres);
     jouer (3.0);
@@ -316,7 +316,7 @@ TEST_F (AutoEssai, ClicPendantLeCalculIgnore)
         return resultatEssai();
     };
 
-    controle.preparer (frequence, 2);
+    controle.preparer (frequenceEch, 2);
     controle.clic (processeur.parametres);
     jouer (6.0);
     tic (100.0);
@@ -337,7 +337,7 @@ TEST_F (AutoEssai, ClicPendantLeCalculIgnore)
 
 TEST_F (AutoEssai, AppliquerPuisAnnuler)
 {
-    controle.preparer (frequence, 2);
+    controle.preparer (frequenceEch, 2);
     const auto avant = tous();
     Gestes gestes;
     processeur.addListener (&gestes);
@@ -390,7 +390,7 @@ TEST_F (AutoEssai, EchecsDuCalcul)
           false, fr ("Auto : je n'ai pas entendu assez de son.") },
     };
 
-    controle.preparer (frequence, 2);
+    controle.preparer (frequenceEch, 2);
     const auto avant = tous();
     for (const auto& c : cas)
     {
