@@ -2,6 +2,8 @@
 
 #include "moteur/Approximations.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@ namespace quelmor
 {
 namespace
 {
-constexpr float pi = 3.14159265358979f;
+constexpr float pi = juce::MathConstants<float>::pi;
 constexpr float coupeLimite = -15.0f;
 constexpr float hausseLimite = 6.0f;
 constexpr float rattrapageLimite = 3.0f;

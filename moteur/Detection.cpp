@@ -2,6 +2,8 @@
 
 #include "moteur/Approximations.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@ namespace quelmor
 {
 namespace
 {
-constexpr float pi = 3.14159265358979f;
+constexpr float pi = juce::MathConstants<float>::pi;
 
 // Level gate: a frame is active above this absolute level and within this distance of the
 // held peak, which falls by the given amount per frame.

@@ -1,12 +1,14 @@
 #include "moteur/Trame.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace quelmor
 {
 namespace
 {
-constexpr double deuxPi = 6.283185307179586476925286766559;
+constexpr double deuxPi = juce::MathConstants<double>::twoPi;
 
 constexpr int ordreDeBase = 11;             // 2048 points
 constexpr double plafondOrdreDeBase = 56000.0; // Hz: 44.1 and 48 kHz keep the base order

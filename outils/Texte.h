@@ -2,6 +2,8 @@
 
 #include "commun/Texte.h"
 
+#include <clocale>
+#include <exception>
 #include <iostream>
 
 // What the command-line tools share: their French texts and how they report a failure.
@@ -18,5 +20,26 @@ inline int echouer (const char* outil, const juce::String& message, int code)
     if (code == codeUsage)
         std::cerr << (fr ("Voir « ") + outil + fr (" --aide ».")).toStdString() << '\n';
     return code;
+}
+/** A tool's main: the user's locale as a host takes it from the system (nothing read or written
+    depends on it), the command line as JUCE strings, then `executer`; an exception that escapes
+    it is reported as a failure. */
+template <typename Executer>
+int lancer (const char* outil, int argc, char* argv[], Executer executer)
+{
+    std::setlocale (LC_ALL, "");
+
+    juce::StringArray mots;
+    for (int i = 1; i < argc; ++i)
+        mots.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        return executer (mots);
+    }
+    catch (const std::exception& e)
+    {
+        return echouer (outil, fr ("erreur inattendue : ") + e.what(), codeEchec);
+    }
 }
 } // namespace quelmor::outils

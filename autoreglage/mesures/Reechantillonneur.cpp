@@ -1,5 +1,7 @@
 #include "autoreglage/mesures/Reechantillonneur.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +10,7 @@ namespace quelmor::autoreglage
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = juce::MathConstants<double>::pi;
 constexpr double betaKaiser = 7.85726;
 
 /** Point i of the prototype, 64 · L + 1 points long, at x = (i − 32 · L) / L input samples. */

@@ -1,5 +1,7 @@
 #include "autoreglage/mesures/Sonie.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,7 @@ namespace quelmor::autoreglage
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+constexpr double pi = juce::MathConstants<double>::pi;
 constexpr double frequencePubliee = 48000.0;
 constexpr double tolerancePubliee = 0.5; // Hz
 

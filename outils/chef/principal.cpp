@@ -5,8 +5,6 @@
 #include "reseau/Port.h"
 
 #include <csignal>
-#include <clocale>
-#include <exception>
 #include <iostream>
 #include <string>
 
@@ -81,24 +79,9 @@ int executer (const juce::StringArray& mots)
 
 int main (int argc, char* argv[])
 {
-    // The user's locale, as a host takes it from the system: nothing read or written depends on it.
-    std::setlocale (LC_ALL, "");
-
 #ifdef SIGPIPE
     // A member that vanishes while a frame goes out must cost its connection, not the console.
     std::signal (SIGPIPE, SIG_IGN);
 #endif
-
-    juce::StringArray mots;
-    for (int i = 1; i < argc; ++i)
-        mots.add (juce::String::fromUTF8 (argv[i]));
-
-    try
-    {
-        return executer (mots);
-    }
-    catch (const std::exception& e)
-    {
-        return echouer (fr ("erreur inattendue : ") + e.what(), codeEchec);
-    }
+    return quelmor::outils::lancer ("sonadrin-chef", argc, argv, executer);
 }

@@ -7,7 +7,7 @@ namespace quelmor::rendu
 {
 namespace
 {
-constexpr double deuxPi = 6.283185307179586;
+constexpr double deuxPi = juce::MathConstants<double>::twoPi;
 constexpr double fondamentale = 220.0;
 constexpr double vibratoHz = 5.0;
 constexpr double vibratoProfondeur = 0.006;   // relative pitch swing

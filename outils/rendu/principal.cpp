@@ -7,8 +7,6 @@
 
 #include <juce_events/juce_events.h>
 
-#include <clocale>
-#include <exception>
 #include <iostream>
 
 using namespace quelmor::rendu;
@@ -75,22 +73,7 @@ int executer (const juce::StringArray& mots)
 
 int main (int argc, char* argv[])
 {
-    // The user's locale, as a host takes it from the system: nothing read or written depends on it.
-    std::setlocale (LC_ALL, "");
-
     // The processor's parameter state runs timers, which need JUCE's message manager.
     const juce::ScopedJuceInitialiser_GUI juce;
-
-    juce::StringArray mots;
-    for (int i = 1; i < argc; ++i)
-        mots.add (juce::String::fromUTF8 (argv[i]));
-
-    try
-    {
-        return executer (mots);
-    }
-    catch (const std::exception& e)
-    {
-        return echouer (fr ("erreur inattendue : ") + e.what(), codeEchec);
-    }
+    return quelmor::outils::lancer ("sonadrin-rendu", argc, argv, executer);
 }
