@@ -36,12 +36,12 @@ SonadrinProcessor::Valeurs::Valeurs (juce::AudioProcessorValueTreeState& p)
 {
 }
 
-SonadrinProcessor::SonadrinProcessor()
+SonadrinProcessor::SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> attenteReseau)
     : AudioProcessor (BusesProperties()
                           .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
       parametres (*this, nullptr, typeEtat, quelmor::parametres::creerDisposition()),
-      membre ("Sonadrin", "plugin", "1.0.0"),
+      membre ("Sonadrin", "plugin", "1.0.0", std::move (attenteReseau)),
       valeurs (parametres)
 {
     // Hosts may read the latency before the first preparation: give the one of the usual rates.

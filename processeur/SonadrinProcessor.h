@@ -14,7 +14,8 @@
 class SonadrinProcessor : public juce::AudioProcessor
 {
 public:
-    SonadrinProcessor();
+    /** `attenteReseau`: the network member's pauses; none, in real time. */
+    explicit SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> attenteReseau = nullptr);
     ~SonadrinProcessor() override;
 
     const juce::String getName() const override;

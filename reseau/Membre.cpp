@@ -6,6 +6,19 @@
 
 namespace quelmor::reseau
 {
+namespace
+{
+class AttenteReelle : public Attente
+{
+public:
+    void attendre (int ms) override { interruption.wait (ms); }
+    void interrompre() override { interruption.signal(); }
+
+private:
+    juce::WaitableEvent interruption { true }; // never reset: a stopping member pauses no more
+};
+} // namespace
+
 /** A connection to the leader and the thread that reads it. The reader takes no lock of the
     member's: the member may destroy the connection while holding its own. */
 class Membre::Connexion : private juce::Thread
@@ -45,8 +58,9 @@ private:
     Liaison liaison;
 };
 
-Membre::Membre (const juce::String& produit, const juce::String& role, const juce::String& version)
-    : juce::Thread ("Reseau Quelmor")
+Membre::Membre (const juce::String& produit, const juce::String& role, const juce::String& version,
+                std::shared_ptr<Attente> a)
+    : juce::Thread ("Reseau Quelmor"), attente (a != nullptr ? std::move (a) : std::make_shared<AttenteReelle>())
 {
     identite.id = nouvelIdentifiant();
     identite.produit = produit;
@@ -64,7 +78,7 @@ Membre::~Membre()
     }
 
     signalThreadShouldExit();
-    notify();
+    attente->interrompre();
     stopThread (delaiArret);
 
     const std::lock_guard<std::mutex> verrou (verrouConnexion);
@@ -136,7 +150,7 @@ void Membre::suivre()
         envoyer (parametres (listeActuelle));
     }
 
-    wait (attenteConnecte);
+    attente->attendre (attenteConnecte);
 }
 
 void Membre::chercher()
@@ -159,7 +173,7 @@ void Membre::chercher()
             const std::lock_guard<std::mutex> verrou (verrouConnexion);
             connexion.reset();
         }
-        wait (attenteRecherche);
+        attente->attendre (attenteRecherche);
         return;
     }
 
@@ -175,7 +189,7 @@ void Membre::chercher()
         connecte = true;
         envoyerVerrouille (trame (bonjour (identite, nomPiste, listeActuelle)));
     }
-    wait (attenteConnecte);
+    attente->attendre (attenteConnecte);
 }
 
 void Membre::envoyer (const juce::var& message)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reseau/Attente.h"
 #include "reseau/Messages.h"
 
 #include <juce_events/juce_events.h>
@@ -18,7 +19,9 @@ namespace quelmor::reseau
 class Membre : public juce::Thread
 {
 public:
-    Membre (const juce::String& produit, const juce::String& role, const juce::String& version);
+    /** `attente`: how the thread pauses between two rounds; none, in real time. */
+    Membre (const juce::String& produit, const juce::String& role, const juce::String& version,
+            std::shared_ptr<Attente> attente = nullptr);
     /** Stops the thread, which ends by itself well within 3000 ms, and closes the connection. */
     ~Membre() override;
 
@@ -70,6 +73,7 @@ private:
     void recevoir (const juce::MemoryBlock& charge);
 
     Identite identite;
+    const std::shared_ptr<Attente> attente;
     std::function<juce::var()> liste;
     Regleurs regleurs;
     const std::shared_ptr<Garde> garde = std::make_shared<Garde>();

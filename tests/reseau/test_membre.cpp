@@ -12,11 +12,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <mutex>
-#include <thread>
+#include <string>
 #include <vector>
 
 namespace reseau = quelmor::reseau;
@@ -27,15 +26,14 @@ namespace
 {
 int base = 0;
 
-/** The base port is read once per process: it is set before any member exists. */
+/** The members' ports are the process's: they are picked before any member exists. */
 class PortsDuProcessus : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
-        base = essai::choisirPortsLibres (reseau::nombrePorts + 1);
+        base = essai::portsDuProcessus();
         ASSERT_NE (base, 0);
-        ::setenv ("QUELMOR_PORT_ESSAI", juce::String (base).toRawUTF8(), 1);
         // JUCE's sockets write without masking SIGPIPE, and the test leaders hang up at will.
         std::signal (SIGPIPE, SIG_IGN);
     }
@@ -55,9 +53,10 @@ std::vector<juce::String> membres (const juce::var& objet)
 /** The entry of one parameter in a list. */
 juce::var entree (const juce::var& liste, const juce::String& id)
 {
-    for (const auto& e : *liste.getArray())
-        if (e["id"].toString() == id)
-            return e;
+    if (const auto* entrees = liste.getArray())
+        for (const auto& e : *entrees)
+            if (e["id"].toString() == id)
+                return e;
     return {};
 }
 
@@ -78,7 +77,10 @@ struct Connectee
     }
 };
 
-constexpr int calme = 700; // well beyond one 250 ms poll
+// Milliseconds of the member's pauses: between two polls of the list while connected, and
+// between two searches.
+constexpr int sondage = 250;
+constexpr int recherche = 2000;
 } // namespace
 
 TEST (Port, LectureDeLaVariable)
@@ -111,28 +113,36 @@ TEST (Membre, BonjourPuisParametresSeulementApresUnChangement)
     ASSERT_TRUE (c.bonjour["parametres"].isArray());
     EXPECT_EQ (c.bonjour["parametres"].size(), 8);
 
-    // The list in the greeting counts as sent.
-    EXPECT_FALSE (c.liaison->recevoir (calme).has_value());
+    // The list in the greeting counts as sent: polls without a change send nothing, so the next
+    // message is the one the change brings, at the very next poll.
+    auto& temps = *c.instance.temps;
+    EXPECT_EQ (temps.pause(), sondage);
+    for (const float valeur : { 0.9f, 0.3f })
+    {
+        SCOPED_TRACE (valeur);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (temps.tour(), sondage);
 
-    c.instance->parametres.getParameter ("resonances")->setValueNotifyingHost (0.9f);
-    const auto debut = std::chrono::steady_clock::now();
-    const auto message = c.liaison->recevoir (3000);
-    ASSERT_TRUE (message.has_value());
-    EXPECT_LT (std::chrono::steady_clock::now() - debut, std::chrono::milliseconds (1500));
-    EXPECT_EQ (membres (*message), (std::vector<juce::String> { "type", "parametres" }));
-    EXPECT_EQ ((*message)["parametres"].size(), 8);
-    EXPECT_NEAR ((double) entree ((*message)["parametres"], "resonances")["valeur"], 0.9, 1e-6);
-
-    EXPECT_FALSE (c.liaison->recevoir (calme).has_value()); // one change, one message
+        c.instance->parametres.getParameter ("resonances")->setValueNotifyingHost (valeur);
+        EXPECT_EQ (temps.tour(), sondage);
+        const auto message = c.liaison->recevoir();
+        ASSERT_TRUE (message.has_value());
+        EXPECT_EQ (membres (*message), (std::vector<juce::String> { "type", "parametres" }));
+        EXPECT_EQ ((*message)["parametres"].size(), 8);
+        EXPECT_NEAR ((double) entree ((*message)["parametres"], "resonances")["valeur"], valeur, 1e-6);
+    }
 }
 
 TEST (Membre, ReglerDepuisLeChef)
 {
     Connectee c;
     ASSERT_NE (c.liaison, nullptr);
+    auto& temps = *c.instance.temps;
+    ASSERT_EQ (temps.pause(), sondage);
     const auto normalise = [] (float brut) { return (brut - 25.0f) / (300.0f - 25.0f); };
 
-    // Applied in turn on one connection; each result differs from the one before.
+    // Applied in turn on one connection; each result differs from the one before, and goes back
+    // to the leader with the next poll.
     const struct { const char* json; float attendu; } cas[] = {
         { R"({"type":"regler","parametre":"profondeur","valeur":2})", 1.0f },
         { R"({"type":"regler","parametre":"profondeur","brut":150,"valeur":1})", normalise (150.0f) },
@@ -142,26 +152,35 @@ TEST (Membre, ReglerDepuisLeChef)
     };
     for (const auto& cas1 : cas)
     {
+        SCOPED_TRACE (cas1.json);
         c.liaison->envoyer (cas1.json);
-        const auto echo = c.liaison->recevoir (3000);
-        ASSERT_TRUE (echo.has_value()) << cas1.json;
+        EXPECT_TRUE (essai::attendreQue ([&] { return std::abs (c.instance.valeur ("profondeur") - cas1.attendu) < 1e-4f; }))
+            << c.instance.valeur ("profondeur");
+
+        EXPECT_EQ (temps.tour(), sondage);
+        const auto echo = c.liaison->recevoir();
+        ASSERT_TRUE (echo.has_value());
         EXPECT_EQ ((*echo)["type"].toString(), "parametres");
-        EXPECT_NEAR ((double) entree ((*echo)["parametres"], "profondeur")["valeur"], cas1.attendu, 1e-4) << cas1.json;
-        EXPECT_NEAR (c.instance.valeur ("profondeur"), cas1.attendu, 1e-4) << cas1.json;
+        EXPECT_NEAR ((double) entree ((*echo)["parametres"], "profondeur")["valeur"], cas1.attendu, 1e-4);
     }
 
-    // Nothing the leader may send by mistake changes anything or ends the connection.
+    // Nothing the leader may send by mistake changes anything or ends the connection: the frame
+    // after these is still read, and its echo is the first message since.
     for (const char* json : { R"({"type":"regler","parametre":"inconnu","valeur":0.5})",
                               R"({"type":"regler","valeur":0.5})", R"({"type":"autre","parametre":"profondeur","valeur":0.5})",
                               R"([1,2,3])", "pas du json", "" })
         c.liaison->envoyer (json);
-    EXPECT_FALSE (c.liaison->recevoir (calme).has_value());
-    EXPECT_NEAR (c.instance.valeur ("profondeur"), 0.0f, 1e-6);
-
     c.liaison->envoyer (R"({"type":"regler","parametre":"resonances","brut":0})");
-    const auto echo = c.liaison->recevoir (3000);
+    auto* const resonances = c.instance->parametres.getRawParameterValue ("resonances");
+    EXPECT_TRUE (essai::attendreQue ([&] { return resonances->load() == 0.0f; })) << resonances->load();
+
+    EXPECT_EQ (temps.tour(), sondage);
+    const auto echo = c.liaison->recevoir();
     ASSERT_TRUE (echo.has_value());
+    EXPECT_EQ ((*echo)["type"].toString(), "parametres");
     EXPECT_NEAR ((double) entree ((*echo)["parametres"], "resonances")["brut"], 0.0, 1e-6);
+    EXPECT_NEAR ((double) entree ((*echo)["parametres"], "profondeur")["valeur"], 0.0, 1e-6);
+    EXPECT_NEAR (c.instance.valeur ("profondeur"), 0.0f, 1e-6);
 }
 
 TEST (Membre, RevientAvecLeMemeIdentifiant)
@@ -169,19 +188,22 @@ TEST (Membre, RevientAvecLeMemeIdentifiant)
     Connectee c;
     ASSERT_NE (c.liaison, nullptr);
     const auto id = c.bonjour["id"].toString();
+    auto& temps = *c.instance.temps;
+    ASSERT_EQ (temps.pause(), sondage);
 
-    // Closed by the leader, then ended by a frame with the wrong magic number.
+    // Left by the leader, then ended by a frame with the wrong magic number.
     for (const bool mauvaisNombre : { false, true })
     {
+        SCOPED_TRACE (mauvaisNombre ? "wrong magic number" : "leader left");
         if (mauvaisNombre)
-        {
             c.liaison->envoyer (R"({"type":"bienvenue"})", 0x12345678);
-            EXPECT_TRUE (c.liaison->fermee()) << "the member keeps a connection it can no longer read";
-        }
         else
-            c.liaison->fermer();
+            c.liaison->fermerEnEcriture();
+        EXPECT_TRUE (c.liaison->fermee()) << "the member keeps a connection it can no longer read";
 
-        c.liaison = c.chef.accepter (6000);
+        // Its next round finds the connection lost and the leader again at the first search.
+        EXPECT_EQ (temps.tour(), sondage);
+        c.liaison = c.chef.accepter();
         ASSERT_NE (c.liaison, nullptr);
         const auto bonjour = c.liaison->recevoir();
         ASSERT_TRUE (bonjour.has_value());
@@ -191,7 +213,8 @@ TEST (Membre, RevientAvecLeMemeIdentifiant)
 
     // The connection works again.
     c.instance->parametres.getParameter ("haut")->setValueNotifyingHost (0.5f);
-    const auto message = c.liaison->recevoir (3000);
+    EXPECT_EQ (temps.tour(), sondage);
+    const auto message = c.liaison->recevoir();
     ASSERT_TRUE (message.has_value());
     EXPECT_EQ ((*message)["type"].toString(), "parametres");
 }
@@ -200,6 +223,8 @@ TEST (Membre, EnteteAbusiveFermeeSansRienAllouer)
 {
     Connectee c;
     ASSERT_NE (c.liaison, nullptr);
+    auto& temps = *c.instance.temps;
+    ASSERT_EQ (temps.pause(), sondage);
 
     // The header alone: whatever it announces never comes.
     const struct { const char* nom; juce::uint32 magique, longueur; } cas[] = {
@@ -215,7 +240,8 @@ TEST (Membre, EnteteAbusiveFermeeSansRienAllouer)
         EXPECT_TRUE (c.liaison->fermee()) << "the member waits for the announced payload";
         EXPECT_LT (compteur::plusGrande.load(), (size_t) cas1.longueur);
 
-        c.liaison = c.chef.accepter (6000);
+        EXPECT_EQ (temps.tour(), sondage);
+        c.liaison = c.chef.accepter();
         ASSERT_NE (c.liaison, nullptr);
         const auto bonjour = c.liaison->recevoir();
         ASSERT_TRUE (bonjour.has_value());
@@ -226,18 +252,28 @@ TEST (Membre, EnteteAbusiveFermeeSansRienAllouer)
 
 TEST (Membre, ChercheParmiLesSixPorts)
 {
+    // A search tries each port in turn before the member pauses: found, it polls every 250 ms;
+    // else it searches again after 2 s.
     const struct { int decalage; bool atteint; } cas[] = { { 3, true }, { 5, true }, { reseau::nombrePorts, false } };
     for (const auto& c : cas)
     {
+        SCOPED_TRACE ("base + " + std::to_string (c.decalage));
         ChefDeTest chef (base + c.decalage);
         ASSERT_TRUE (chef.ecoute);
         Instance instance;
-        // A full search and the pause after it take at most 1.5 s + 2 s.
-        const auto liaison = chef.accepter (c.atteint ? 5000 : 4000);
-        EXPECT_EQ (liaison != nullptr, c.atteint) << "base + " << c.decalage;
-        if (liaison != nullptr)
+        if (c.atteint)
         {
+            EXPECT_EQ (instance.temps->pause(), sondage);
+            const auto liaison = chef.accepter();
+            ASSERT_NE (liaison, nullptr);
             EXPECT_EQ (liaison->recevoir().value_or (juce::var())["type"].toString(), "bonjour");
+        }
+        else
+        {
+            // The search is over once the member pauses: a connection would already be waiting.
+            EXPECT_EQ (instance.temps->pause(), recherche);
+            EXPECT_EQ (instance.temps->tour(), recherche);
+            EXPECT_EQ (chef.accepter (0), nullptr);
         }
     }
 }
@@ -251,23 +287,30 @@ TEST (Membre, NomDePiste)
     instance.changerPiste ({});
     EXPECT_EQ (instance->membre.lirePiste(), "Voix lead");
 
+    // The leader appears while the member waits to search again: the next search finds it.
+    EXPECT_EQ (instance.temps->pause(), recherche);
     ChefDeTest chef (base);
-    const auto liaison = chef.accepter (5000);
+    EXPECT_EQ (instance.temps->tour(), sondage);
+    const auto liaison = chef.accepter();
     ASSERT_NE (liaison, nullptr);
     const auto bonjour = liaison->recevoir();
     ASSERT_TRUE (bonjour.has_value());
     EXPECT_EQ ((*bonjour)["piste"].toString(), "Voix lead");
-    EXPECT_FALSE (liaison->recevoir (calme).has_value());
 
+    // The name already known is not sent again: the next message is the new name.
     instance.changerPiste ("Voix lead");
-    EXPECT_FALSE (liaison->recevoir (calme).has_value());
-
     instance.changerPiste (juce::CharPointer_UTF8 ("Chœurs"));
     const auto message = liaison->recevoir();
     ASSERT_TRUE (message.has_value());
     EXPECT_EQ (membres (*message), (std::vector<juce::String> { "type", "piste" }));
     EXPECT_EQ ((*message)["piste"].toString(), juce::String (juce::CharPointer_UTF8 ("Chœurs")));
-    EXPECT_FALSE (liaison->recevoir (calme).has_value());
+
+    // One name, one message: the next one is the list changed after it.
+    instance->parametres.getParameter ("bas")->setValueNotifyingHost (0.5f);
+    EXPECT_EQ (instance.temps->tour(), sondage);
+    const auto suivant = liaison->recevoir();
+    ASSERT_TRUE (suivant.has_value());
+    EXPECT_EQ ((*suivant)["type"].toString(), "parametres");
 }
 
 namespace
@@ -284,8 +327,12 @@ public:
         adresse.sin_port = htons ((uint16_t) port);
         adresse.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
 
+        // Reusable like any leader's port: an earlier test's connection that the leader closed
+        // first leaves the port in TIME_WAIT for a minute, and a plain bind would fail.
         ecouteur = ::socket (AF_INET, SOCK_STREAM, 0);
-        ok = ::bind (ecouteur, (sockaddr*) &adresse, sizeof (adresse)) == 0 && ::listen (ecouteur, 0) == 0;
+        const int oui = 1;
+        ok = ::setsockopt (ecouteur, SOL_SOCKET, SO_REUSEADDR, &oui, sizeof (oui)) == 0
+          && ::bind (ecouteur, (sockaddr*) &adresse, sizeof (adresse)) == 0 && ::listen (ecouteur, 0) == 0;
         for (int i = 0; ok && i < 2; ++i)
         {
             remplissage.push_back (::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
@@ -306,30 +353,7 @@ private:
     int ecouteur = -1;
     std::vector<int> remplissage;
 };
-} // namespace
 
-TEST (Membre, DetruitPendantLaRecherche)
-{
-    // Every attempt on these ports waits for its whole time-out, so the search is slow.
-    std::vector<std::unique_ptr<PortMuet>> muets;
-    for (int i = 0; i < reseau::nombrePorts; ++i)
-    {
-        muets.push_back (std::make_unique<PortMuet> (base + i));
-        ASSERT_TRUE (muets.back()->ok);
-    }
-
-    for (const int attente : { 0, 100, 400, 1300, 2500 })
-    {
-        Instance instance;
-        std::this_thread::sleep_for (std::chrono::milliseconds (attente));
-        const auto debut = std::chrono::steady_clock::now();
-        instance.detruire();
-        EXPECT_LT (std::chrono::steady_clock::now() - debut, std::chrono::milliseconds (3000)) << attente << " ms";
-    }
-}
-
-namespace
-{
 /** What JUCE logs while it is installed: a thread that it had to kill says so there. */
 class Journal : public juce::Logger
 {
@@ -360,20 +384,42 @@ struct Alarme
     explicit Alarme (unsigned secondes) { ::alarm (secondes); }
     ~Alarme() { ::alarm (0); }
 };
-
-template <typename Action>
-std::chrono::steady_clock::duration duree (Action&& action)
-{
-    const auto debut = std::chrono::steady_clock::now();
-    action();
-    return std::chrono::steady_clock::now() - debut;
-}
 } // namespace
+
+TEST (Membre, DetruitPendantLaRecherche)
+{
+    const Alarme alarme (120);
+
+    // Every attempt on these ports waits for its whole time-out, so a search is slow.
+    std::vector<std::unique_ptr<PortMuet>> muets;
+    for (int i = 0; i < reseau::nombrePorts; ++i)
+    {
+        muets.push_back (std::make_unique<PortMuet> (base + i));
+        ASSERT_TRUE (muets.back()->ok) << "base + " << i;
+    }
+
+    // Destroyed in its first search, in the pause after it, and as the next search begins.
+    for (const int pauses : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (pauses);
+        Journal journal;
+        Instance instance;
+        if (pauses > 0)
+        {
+            EXPECT_EQ (instance.temps->pause(), recherche);
+        }
+        if (pauses > 1)
+        {
+            EXPECT_TRUE (instance.temps->finir());
+        }
+        instance.detruire();
+        EXPECT_FALSE (journal.contient ("killing thread")) << "the member's thread did not end by itself";
+    }
+}
 
 TEST (Membre, UnChefQuiNeLitPlusNeBloqueJamaisLHote)
 {
     const Alarme alarme (120);
-    const auto borne = std::chrono::milliseconds (3000); // generous: the member gives up after about a second
 
     for (const bool accueille : { false, true })
     {
@@ -390,18 +436,18 @@ TEST (Membre, UnChefQuiNeLitPlusNeBloqueJamaisLHote)
         }
 
         // The leader reads nothing more. Long track names fill the connection in a few frames;
-        // then the host's or the member's send finds no room, and the member drops the leader.
+        // then the host's or the member's send finds no room in the time it allows, the member
+        // drops the leader, and the round after that connects again.
         const auto nom = juce::String::repeatedString ("x", 1 << 15);
         std::unique_ptr<essai::Liaison> seconde;
         for (int i = 0; seconde == nullptr && i < 60; ++i)
         {
-            EXPECT_LT (duree ([&] {
-                essai::surFilDesMessages ([&] {
-                    for (int k = 0; k < 10; ++k)
-                        instance->parametres.getParameter ("resonances")->setValueNotifyingHost ((float) ((i + k) % 10) / 10.0f);
-                });
-                instance.changerPiste (nom + juce::String (i));
-            }), borne) << i;
+            essai::surFilDesMessages ([&] {
+                for (int k = 0; k < 10; ++k)
+                    instance->parametres.getParameter ("resonances")->setValueNotifyingHost ((float) ((i + k) % 10) / 10.0f);
+            });
+            instance.changerPiste (nom + juce::String (i));
+            EXPECT_EQ (instance.temps->tour(), sondage) << i;
             seconde = chef.accepter (100);
         }
         ASSERT_NE (seconde, nullptr) << "the member keeps a leader that reads nothing";
@@ -410,12 +456,15 @@ TEST (Membre, UnChefQuiNeLitPlusNeBloqueJamaisLHote)
         EXPECT_EQ ((*bonjour)["type"].toString(), "bonjour");
         EXPECT_EQ ((*bonjour)["id"].toString(), instance->membre.identifiant());
 
-        // A name larger than all of a connection's buffers: this rename stalls the host's send,
-        // and the greeting on the member's next connection stalls its own thread, which is
-        // then told to stop.
-        EXPECT_LT (duree ([&] { instance.changerPiste (juce::String::repeatedString ("y", 900000)); }), borne);
-        std::this_thread::sleep_for (std::chrono::milliseconds (400));
-        EXPECT_LT (duree ([&] { instance.detruire(); }), borne);
+        // A name larger than all of a connection's buffers: this rename stalls the host's send
+        // until the member drops the leader, and the greeting on the member's next connection
+        // stalls its own thread, which is then told to stop.
+        instance.changerPiste (juce::String::repeatedString ("y", 900000));
+        EXPECT_TRUE (instance.temps->finir());
+        const auto troisieme = chef.accepter();
+        ASSERT_NE (troisieme, nullptr);
+        EXPECT_TRUE (troisieme->lisible()) << "no greeting";
+        instance.detruire();
         EXPECT_FALSE (journal.contient ("killing thread")) << "the member's thread did not end by itself";
     }
 }
