@@ -4,7 +4,7 @@
 // members take their rounds when the test says, and a leader stand-in that reads and writes raw
 // frames on loopback sockets.
 
-#include "AttenteManuelle.h"
+#include "tests/reseau/AttenteManuelle.h"
 
 #include "processeur/SonadrinProcessor.h"
 #include "reseau/Messages.h"

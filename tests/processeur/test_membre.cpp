@@ -1,4 +1,4 @@
-#include "Boucle.h"
+#include "tests/processeur/Boucle.h"
 
 #include "processeur/Parametres.h"
 #include "reseau/Port.h"

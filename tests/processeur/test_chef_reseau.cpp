@@ -1,6 +1,6 @@
-#include "Console.h"
+#include "tests/outils/Console.h"
 
-#include "tests/reseau/Boucle.h"
+#include "tests/processeur/Boucle.h"
 
 #include <gtest/gtest.h>
 
