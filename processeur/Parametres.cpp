@@ -1,6 +1,7 @@
 #include "processeur/Parametres.h"
 
 #include "commun/Nombres.h"
+#include "commun/Texte.h"
 
 #include <cmath>
 #include <cstring>
@@ -88,16 +89,16 @@ float lireFrequence (const juce::String& texte)
 juce::AudioProcessorValueTreeState::ParameterLayout creerDisposition()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout disposition;
-    disposition.add (entier (resonances, juce::CharPointer_UTF8 ("Résonances"), 0.0f, 100.0f, 60.0f),
-                     entier (equilibre, juce::CharPointer_UTF8 ("Équilibre"), 0.0f, 100.0f, 60.0f),
+    disposition.add (entier (resonances, fr ("Résonances"), 0.0f, 100.0f, 60.0f),
+                     entier (equilibre, fr ("Équilibre"), 0.0f, 100.0f, 60.0f),
                      entier (brillance, "Brillance", -100.0f, 100.0f, 0.0f),
                      std::make_unique<juce::AudioParameterBool> (
-                         identifiant (retrait), juce::CharPointer_UTF8 ("Écouter ce qui est retiré"), false),
+                         identifiant (retrait), fr ("Écouter ce qui est retiré"), false),
                      std::make_unique<juce::AudioParameterChoice> (
                          identifiant (mode), "Onglet", juce::StringArray { "Voix", "Instrument" }, 0),
                      entier (profondeur, "Profondeur", 25.0f, 300.0f, 100.0f, "%"),
-                     frequence (bas, juce::CharPointer_UTF8 ("Zone traitée : début"), 20.0f, 5000.0f, 20.0f),
-                     frequence (haut, juce::CharPointer_UTF8 ("Zone traitée : fin"), 1000.0f, 20000.0f, 20000.0f));
+                     frequence (bas, fr ("Zone traitée : début"), 20.0f, 5000.0f, 20.0f),
+                     frequence (haut, fr ("Zone traitée : fin"), 1000.0f, 20000.0f, 20000.0f));
     return disposition;
 }
 } // namespace quelmor::parametres

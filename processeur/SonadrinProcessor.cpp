@@ -1,6 +1,7 @@
 #include "processeur/SonadrinProcessor.h"
 
 #include "commun/Nombres.h"
+#include "commun/Texte.h"
 #include "processeur/EtatSauve.h"
 #include "processeur/Parametres.h"
 #include "processeur/TexteReglages.h"
@@ -126,7 +127,7 @@ int SonadrinProcessor::getNumPrograms() { return 1; }
 int SonadrinProcessor::getCurrentProgram() { return 0; }
 void SonadrinProcessor::setCurrentProgram (int) {}
 // Hosts and validators expect every program to have a name; there is only this one.
-const juce::String SonadrinProcessor::getProgramName (int) { return juce::CharPointer_UTF8 ("Par défaut"); }
+const juce::String SonadrinProcessor::getProgramName (int) { return quelmor::fr ("Par défaut"); }
 void SonadrinProcessor::changeProgramName (int, const juce::String&) {}
 
 void SonadrinProcessor::getStateInformation (juce::MemoryBlock& destData)
