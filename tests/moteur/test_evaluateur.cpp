@@ -9,7 +9,9 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
+#include <thread>
 #include <vector>
 
 using quelmor::Analyseur;
@@ -131,6 +133,33 @@ TEST (Evaluateur, UnReglageDejaEvalueNeRepassePas)
     EXPECT_EQ (e.memorisee ({ 45, 100 }), nullptr);
     EXPECT_EQ (e.evaluer (0.5).residus.size(), 1u);
     EXPECT_EQ (e.nombreEvaluations(), 3);
+}
+
+// Each render has its own engine and, here, its own analyser: two at once, in either order,
+// give what one thread gives.
+TEST (Evaluateur, DeuxRendusSimultanesIndependants)
+{
+    const auto passage = passageBalaye (2);
+    Analyseur analyseur (frequenceEch), second (frequenceEch);
+    const std::vector<int> trames { 0, 8192, 16384 };
+    const auto avant = spectreDirect (analyseur, passage, trames);
+    Evaluateur e (passage, frequenceEch, repetitions, trames, avant, analyseur, fortes(), 40, 60,
+                  { { 1550.0, 8.0 }, { 4000.0, 5.0 } }, { 1550.0 });
+
+    std::optional<quelmor::Evaluation> faible, forte;
+    std::thread autre ([&] { forte = e.calculer (e.paire (2.0), second); });
+    faible = e.calculer (e.paire (-1.0), analyseur);
+    autre.join();
+    ASSERT_TRUE (faible && forte);
+
+    const auto seuleForte = e.evaluer (2.0);
+    const auto seuleFaible = e.evaluer (-1.0);
+    EXPECT_EQ (forte->residus, seuleForte.residus);
+    EXPECT_EQ (forte->pireCreux, seuleForte.pireCreux);
+    EXPECT_EQ (faible->residus, seuleFaible.residus);
+    EXPECT_EQ (faible->pireCreux, seuleFaible.pireCreux);
+    EXPECT_NE (faible->residus, forte->residus) << "two settings that render alike prove nothing";
+    EXPECT_EQ (e.nombreEvaluations(), 4);
 }
 
 TEST (Evaluateur, PassageSilencieuxOuSansPics)
