@@ -81,6 +81,19 @@ struct Connectee
 // between two searches.
 constexpr int sondage = 250;
 constexpr int recherche = 2000;
+
+/** The member has just lost its connection: its next round finds the leader again and greets
+    it under the same identifier. */
+void reconnecter (Connectee& c)
+{
+    EXPECT_EQ (c.instance.temps->tour(), sondage);
+    c.liaison = c.chef.accepter();
+    ASSERT_NE (c.liaison, nullptr);
+    const auto bonjour = c.liaison->recevoir();
+    ASSERT_TRUE (bonjour.has_value());
+    EXPECT_EQ ((*bonjour)["type"].toString(), "bonjour");
+    EXPECT_EQ ((*bonjour)["id"].toString(), c.bonjour["id"].toString());
+}
 } // namespace
 
 TEST (Port, LectureDeLaVariable)
@@ -187,7 +200,6 @@ TEST (Membre, RevientAvecLeMemeIdentifiant)
 {
     Connectee c;
     ASSERT_NE (c.liaison, nullptr);
-    const auto id = c.bonjour["id"].toString();
     auto& temps = *c.instance.temps;
     ASSERT_EQ (temps.pause(), sondage);
 
@@ -202,13 +214,7 @@ TEST (Membre, RevientAvecLeMemeIdentifiant)
         EXPECT_TRUE (c.liaison->fermee()) << "the member keeps a connection it can no longer read";
 
         // Its next round finds the connection lost and the leader again at the first search.
-        EXPECT_EQ (temps.tour(), sondage);
-        c.liaison = c.chef.accepter();
-        ASSERT_NE (c.liaison, nullptr);
-        const auto bonjour = c.liaison->recevoir();
-        ASSERT_TRUE (bonjour.has_value());
-        EXPECT_EQ ((*bonjour)["type"].toString(), "bonjour");
-        EXPECT_EQ ((*bonjour)["id"].toString(), id);
+        ASSERT_NO_FATAL_FAILURE (reconnecter (c));
     }
 
     // The connection works again.
@@ -240,13 +246,7 @@ TEST (Membre, EnteteAbusiveFermeeSansRienAllouer)
         EXPECT_TRUE (c.liaison->fermee()) << "the member waits for the announced payload";
         EXPECT_LT (compteur::plusGrande.load(), (size_t) cas1.longueur);
 
-        EXPECT_EQ (temps.tour(), sondage);
-        c.liaison = c.chef.accepter();
-        ASSERT_NE (c.liaison, nullptr);
-        const auto bonjour = c.liaison->recevoir();
-        ASSERT_TRUE (bonjour.has_value());
-        EXPECT_EQ ((*bonjour)["type"].toString(), "bonjour");
-        EXPECT_EQ ((*bonjour)["id"].toString(), c.bonjour["id"].toString());
+        ASSERT_NO_FATAL_FAILURE (reconnecter (c));
     }
 }
 
