@@ -20,8 +20,6 @@ constexpr double creuxPartNyquist = 0.4;       // of the sample rate, below the 
 constexpr double plancherCreux = 0.001;        // 30 dB under the strongest band
 constexpr double ecartEpargne = 0.17666666666666667; // octave around a peak where a cut is its own
 
-double enDecibels (double puissance) { return 10.0 * std::log10 (puissance + 1e-30); }
-
 /** Fills n samples with the passage repeated from its start. */
 void repeter (const float* source, int longueur, float* destination, int n)
 {

@@ -5,10 +5,7 @@
 
 namespace quelmor
 {
-namespace
-{
-double enDecibels (double puissance) { return 10.0 * std::log10 (puissance + 1e-30); }
-} // namespace
+double enDecibels (double puissance) noexcept { return 10.0 * std::log10 (puissance + 1e-30); }
 
 SpectreCumule::SpectreCumule (const double* puissances, int nombre, double largeurBin)
     : largeur (largeurBin)

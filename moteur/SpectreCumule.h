@@ -4,6 +4,9 @@
 
 namespace quelmor
 {
+/** 10 · log10 (puissance + 1e-30): the measures' level in dB, finite for an empty band. */
+double enDecibels (double puissance) noexcept;
+
 /** A power spectrum kept as running sums, so that the mean or total power of any band costs two
     look-ups. Bin 0 is never part of a band. Immutable once built. */
 class SpectreCumule
