@@ -51,7 +51,6 @@ public:
     /** Measures other peaks from now on; the memo, scored on the old ones, is emptied. Not while
         a render runs. */
     void changerPics (std::vector<Pic> nouveaux);
-    const std::vector<Pic>& pics() const noexcept { return picsMesures; }
 
     /** Renders completed since construction. */
     int nombreEvaluations() const noexcept { return compteur.load(); }
