@@ -20,7 +20,13 @@ Auto::Auto (Horloge h) : horloge (std::move (h)) {}
 
 Auto::~Auto()
 {
+    abandonner();
+}
+
+void Auto::abandonner()
+{
     stopTimer();
+    abandon = true;
     if (fil.joinable())
         fil.join();
 }
@@ -170,7 +176,7 @@ void Auto::lancerCalcul()
             Resultat r;
             try
             {
-                r = calcul (copie, frequenceEch);
+                r = calcul (copie, frequenceEch, abandon);
             }
             catch (...)
             {

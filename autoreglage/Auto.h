@@ -19,12 +19,21 @@ namespace quelmor::autoreglage
 class Auto : public juce::Timer
 {
 public:
-    using Analyse = std::function<Resultat (const juce::AudioBuffer<float>&, double)>;
+    /** The analysis of a passage at its sample rate. It runs on the worker and may go on for
+        seconds: it watches `arret`, raised when the Auto is going away, and then gives up by
+        throwing. */
+    using Analyse = std::function<Resultat (const juce::AudioBuffer<float>&, double, const std::atomic<bool>& arret)>;
     /** Milliseconds, from any fixed origin. */
     using Horloge = std::function<double()>;
 
     explicit Auto (Horloge horloge = juce::Time::getMillisecondCounterHiRes);
+    /** Abandons a running analysis rather than waiting for its end: a host that removes the
+        plug-in must not freeze. */
     ~Auto() override;
+
+    /** Stops the timer, tells a running analysis to stop and waits only for that. For an owner
+        whose members the analysis reads: called before they go. */
+    void abandonner();
 
     /** Sizes the capture for `secondesEcoute` seconds; a capture survives only an identical preparation. */
     void preparer (double frequenceEch, int nombreCanaux);
@@ -74,6 +83,7 @@ private:
     std::atomic<int> canaux { 0 };
     std::atomic<bool> enCapture { false };
     std::atomic<bool> resultatPret { false }; // set by the worker once `resultat` holds the outcome
+    std::atomic<bool> abandon { false };      // raised only when the Auto goes; a re-preparation leaves a computation alone
 
     mutable std::mutex verrou; // guards `message` and the capture's reallocation
     juce::AudioBuffer<float> capture;

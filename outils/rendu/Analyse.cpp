@@ -118,7 +118,7 @@ juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, 
     // ends, so a file with little sound is judged exactly as a short playback would be.
     double maintenant = 0.0;
     Auto ecoute ([&maintenant] { return maintenant; });
-    ecoute.installerAnalyse ([piste] (const juce::AudioBuffer<float>& passage, double frequenceEch)
+    ecoute.installerAnalyse ([piste] (const juce::AudioBuffer<float>& passage, double frequenceEch, const std::atomic<bool>&)
     {
         Resultat r;
         r.resume = decrirePassage (passage, frequenceEch, piste);

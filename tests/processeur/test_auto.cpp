@@ -3,6 +3,7 @@
 
 #include "tests/autoreglage/Essai.h"
 
+#include "autoreglage/recherche/AnalysePassage.h"
 #include "processeur/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 
@@ -65,7 +66,7 @@ struct AutoEssai : ::testing::Test
 
     Auto::Analyse analyseEssai()
     {
-        return [this] (const juce::AudioBuffer<float>& passage, double f)
+        return [this] (const juce::AudioBuffer<float>& passage, double f, const std::atomic<bool>&)
         {
             recu.makeCopyOf (passage);
             frequenceRecue = f;
@@ -414,5 +415,76 @@ TEST_F (AutoEssai, EchecsDuCalcul)
         EXPECT_EQ (affichage().genre, 1);
         EXPECT_FALSE (controle.isTimerRunning());
         EXPECT_EQ (tous(), avant);
+    }
+}
+
+// A host that prepares again while the analysis runs (new rate, new channels) does not stop it:
+// only the Auto's going away does.
+TEST_F (AutoEssai, UneNouvellePreparationLaisseLeCalculFinir)
+{
+    std::atomic<bool> liberer { false };
+    bool arretVu = true; // written by the worker, read once its outcome has arrived
+    controle.installerAnalyse ([&] (const juce::AudioBuffer<float>&, double, const std::atomic<bool>& arret)
+    {
+        while (! liberer.load() && ! arret.load())
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        arretVu = arret.load();
+        return resultatEssai();
+    });
+
+    controle.preparer (frequenceEch, 2);
+    controle.clic (processeur.parametres);
+    jouer (6.0);
+    tic (100.0);
+    ASSERT_EQ (controle.lireEtat(), EtatAuto::Calcul);
+
+    controle.preparer (44100.0, 1);
+    liberer = true;
+    ASSERT_TRUE (essai::attendre ([&] { return controle.resultatArrive(); }));
+    EXPECT_FALSE (arretVu);
+    tic (200.0);
+    EXPECT_EQ (controle.lireEtat(), EtatAuto::Applique);
+}
+
+// Whoever owns the Auto may go while it computes, as when a host removes the plug-in: the
+// analysis is told to stop, and the destruction waits for that only, not for the computation.
+TEST (AbandonDuCalcul, LaDestructionArreteLAnalyse)
+{
+    for (const bool dansLeProcesseur : { false, true })
+    {
+        SCOPED_TRACE (dansLeProcesseur ? "Auto du processeur" : "Auto seul");
+        auto processeur = std::make_unique<SonadrinProcessor>();
+        auto seul = std::make_unique<Auto>();
+        auto& a = dansLeProcesseur ? processeur->autoreglage : *seul;
+
+        std::atomic<bool> commence { false }, arretVu { false };
+        a.installerAnalyse ([&] (const juce::AudioBuffer<float>&, double, const std::atomic<bool>& arret) -> Resultat
+        {
+            commence = true;
+            // The guard only ends a computation that nobody ever stops.
+            const auto garde = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+            while (! arret.load())
+            {
+                if (std::chrono::steady_clock::now() > garde)
+                    return resultatEssai();
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+            arretVu = true;
+            throw CalculInterrompu();
+        });
+
+        a.preparer (frequenceEch, 2);
+        a.clic (processeur->parametres);
+        for (int t = 0; a.captureEnCours(); t += taille)
+            a.capturer (essai::bloc (2, t, taille));
+        a.timerCallback();
+        ASSERT_EQ (a.lireEtat(), EtatAuto::Calcul);
+        ASSERT_TRUE (essai::attendre ([&] { return commence.load(); }));
+
+        if (dansLeProcesseur)
+            processeur.reset();
+        else
+            seul.reset();
+        EXPECT_TRUE (arretVu.load());
     }
 }

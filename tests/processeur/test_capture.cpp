@@ -23,7 +23,7 @@ void disposer (SonadrinProcessor& p, const Jeu& jeu)
 
 Auto::Analyse sansEffet()
 {
-    return [] (const juce::AudioBuffer<float>&, double) { return Resultat {}; };
+    return [] (const juce::AudioBuffer<float>&, double, const std::atomic<bool>&) { return Resultat {}; };
 }
 
 /** Plays `blocs` blocks of the passage through the processor, from position t. */
@@ -114,7 +114,7 @@ TEST (LiensAuto, EntreeSecheCapteeSansAllocation)
 
     juce::AudioBuffer<float> recu; // written by the worker, read once the result is ready
     SonadrinProcessor p;
-    p.autoreglage.installerAnalyse ([&recu] (const juce::AudioBuffer<float>& passage, double)
+    p.autoreglage.installerAnalyse ([&recu] (const juce::AudioBuffer<float>& passage, double, const std::atomic<bool>&)
     {
         recu.makeCopyOf (passage);
         return Resultat {};
