@@ -1,5 +1,6 @@
 #include "processeur/SonadrinProcessor.h"
 
+#include "autoreglage/recherche/AnalysePassage.h"
 #include "commun/Nombres.h"
 #include "commun/Texte.h"
 #include "processeur/EtatSauve.h"
@@ -23,6 +24,9 @@ const char* const memorises[] = { quelmor::parametres::resonances, quelmor::para
                                   quelmor::parametres::mode };
 
 const juce::Identifier& texteDe (int index) { return index == 0 ? memoireA : memoireB; }
+
+// Threads that render the Auto's candidate settings at once; the outcome does not depend on it.
+constexpr int filsAnalyse = 2;
 } // namespace
 
 SonadrinProcessor::Valeurs::Valeurs (juce::AudioProcessorValueTreeState& p)
@@ -54,9 +58,29 @@ SonadrinProcessor::SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> 
                       { [this] (const juce::String& id, float v) { quelmor::services::reglerBrut (parametres, id, v); },
                         [this] (const juce::String& id, float v) { quelmor::services::reglerNormalise (parametres, id, v); } });
     membre.demarrer();
+
+    autoreglage.installerAnalyse ([this] (const juce::AudioBuffer<float>& passage, double frequenceEch,
+                                          const std::atomic<bool>& arret)
+                                  { return analyserCapture (passage, frequenceEch, arret); });
 }
 
-SonadrinProcessor::~SonadrinProcessor() = default;
+SonadrinProcessor::~SonadrinProcessor()
+{
+    // A host removing the plug-in during an analysis must not wait for its end; and nothing the
+    // analysis reads may go before it has stopped.
+    autoreglage.abandonner();
+}
+
+quelmor::autoreglage::Resultat SonadrinProcessor::analyserCapture (const juce::AudioBuffer<float>& passage,
+                                                                  double frequenceEch,
+                                                                  const std::atomic<bool>& arret) const
+{
+    const float equilibre = valeurs.equilibre->load();
+    const float brillance = valeurs.brillance->load();
+    const auto piste = membre.lirePiste();
+    return quelmor::autoreglage::analyserPassage (passage, frequenceEch, piste, equilibre, brillance,
+                                                  { filsAnalyse, &arret });
+}
 
 const juce::String SonadrinProcessor::getName() const { return "Sonadrin"; }
 

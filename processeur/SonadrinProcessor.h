@@ -49,6 +49,12 @@ public:
     /** The values of this block, read from the parameters' atomic raw values. */
     quelmor::Consignes lireConsignes() const noexcept;
 
+    /** The Auto's analysis as installed into `autoreglage`: the passage with the current
+        "equilibre", "brillance" and track name, read once at its start. Any thread; it gives up
+        by throwing when `arret` is raised. */
+    quelmor::autoreglage::Resultat analyserCapture (const juce::AudioBuffer<float>& passage, double frequenceEch,
+                                                    const std::atomic<bool>& arret) const;
+
     // The A/B memories, on the message thread. The parameters always hold the live setting of
     // the active memory; a memory's stored text is refreshed when it is left or copied.
     int memoireActive() const;
@@ -85,7 +91,8 @@ private:
     int latenceAnnoncee = 0;
 
 public:
-    // Last, so that it goes first: it joins its analysis, which reads the values above.
+    // Last, so that it goes first (the destructor stops its analysis even before): the analysis
+    // reads the values and the member above.
     quelmor::autoreglage::Auto autoreglage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonadrinProcessor)

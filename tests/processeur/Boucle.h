@@ -75,6 +75,7 @@ public:
     }
 
     SonadrinProcessor* operator->() const { return processeur.get(); }
+    SonadrinProcessor& operator*() const { return *processeur; }
 
     float valeur (const char* id) const { return processeur->parametres.getParameter (id)->getValue(); }
 
