@@ -1,6 +1,7 @@
 #include "outils/rendu/Analyse.h"
 
 #include "outils/Texte.h"
+#include "outils/rendu/ReglagesSaisis.h"
 
 #include "autoreglage/mesures/Categorie.h"
 #include "autoreglage/mesures/Passage.h"
@@ -101,61 +102,180 @@ juce::String decrirePassage (const juce::AudioBuffer<float>& passage, double fre
     return t;
 }
 
-juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, const juce::String& piste,
-                       int bloc, std::ostream& journal)
+namespace
 {
-    const auto nomFichier = fr ("« ") + entree.getFullPathName() + fr (" »");
+/** The Auto in miniature, on a clock of its own that jumps past the waiting time once the input
+    ends, so that a file with little sound is judged exactly as a short playback would be. */
+struct EcouteHorsLigne
+{
+    double maintenant = 0.0;
+    Auto ecoute { [this] { return maintenant; } };
+};
+
+juce::String guillemets (const juce::String& nom) { return fr ("« ") + nom + fr (" »"); }
+
+/** Opens a sound file as `analyser` and `reglerAutomatiquement` read it. */
+std::unique_ptr<juce::AudioFormatReader> ouvrir (const juce::File& entree, juce::String& erreur)
+{
     if (! entree.existsAsFile())
-        return fr ("Fichier d'entrée introuvable : ") + nomFichier + ".";
+    {
+        erreur = fr ("Fichier d'entrée introuvable : ") + guillemets (entree.getFullPathName()) + ".";
+        return nullptr;
+    }
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (entree));
     if (lecteur == nullptr || lecteur->sampleRate <= 0.0 || lecteur->numChannels < 1)
-        return fr ("Impossible de lire ") + nomFichier + fr (" : ce n'est pas un fichier WAV, AIFF ou FLAC lisible.");
+    {
+        erreur = fr ("Impossible de lire ") + guillemets (entree.getFullPathName())
+               + fr (" : ce n'est pas un fichier WAV, AIFF ou FLAC lisible.");
+        return nullptr;
+    }
+    return lecteur;
+}
 
-    // The processor's own Auto listens, on a clock that jumps past its waiting time once the file
-    // ends, so a file with little sound is judged exactly as a short playback would be.
-    double maintenant = 0.0;
-    Auto ecoute ([&maintenant] { return maintenant; });
-    ecoute.installerAnalyse ([piste] (const juce::AudioBuffer<float>& passage, double frequenceEch, const std::atomic<bool>&)
+/** Plays the input to the Auto in host blocks, from its start, the way a host would, until the
+    Auto has heard six seconds of sound or the input ends; then lets it decide. Returns an empty
+    string, or the French error message of a failed read. */
+juce::String ecouter (EcouteHorsLigne& hors, juce::AudioFormatReader& lecteur,
+                      juce::AudioProcessorValueTreeState& parametres, int bloc, const juce::String& nom)
+{
+    auto& ecoute = hors.ecoute;
+    const int canaux = (int) lecteur.numChannels;
+    const auto longueur = lecteur.lengthInSamples;
+    ecoute.preparer (lecteur.sampleRate, canaux);
+    ecoute.clic (parametres);
+
+    juce::AudioBuffer<float> tampon (canaux, bloc);
+    for (juce::int64 position = 0; position < longueur && ecoute.captureEnCours(); position += bloc)
+    {
+        const int n = (int) std::min ((juce::int64) bloc, longueur - position);
+        if (! lecteur.read (&tampon, 0, n, position, true, true))
+            return fr ("Erreur de lecture dans ") + guillemets (nom) + ".";
+        ecoute.capturer (juce::AudioBuffer<float> (tampon.getArrayOfWritePointers(), canaux, n));
+    }
+
+    hors.maintenant = 1.0e9;
+    while (ecoute.lireEtat() == EtatAuto::Ecoute || ecoute.lireEtat() == EtatAuto::Calcul)
+    {
+        ecoute.timerCallback();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    }
+    return {};
+}
+
+juce::String textePiste (const juce::String& piste)
+{
+    return piste.isEmpty() ? fr ("aucun nom") : guillemets (piste);
+}
+
+/** The processor's own Auto analysis on what `lecteur` holds; the result is applied to the
+    processor. */
+juce::String regler (SonadrinProcessor& processeur, juce::AudioFormatReader& lecteur, const juce::String& nom,
+                     const juce::String& piste, int bloc, std::ostream& journal)
+{
+    // As a host names the track: the analysis reads it from the processor.
+    juce::AudioProcessor::TrackProperties proprietes;
+    proprietes.name = piste;
+    processeur.updateTrackProperties (proprietes);
+
+    // What the analysis chose, before the parameters clamp it; written by the worker, read once
+    // the Auto has joined it.
+    Reglages choisis;
+    EcouteHorsLigne hors;
+    hors.ecoute.installerAnalyse ([&processeur, &choisis] (const juce::AudioBuffer<float>& passage,
+                                                           double frequenceEch, const std::atomic<bool>& arret)
+    {
+        auto r = processeur.analyserCapture (passage, frequenceEch, arret);
+        choisis = r.valeurs;
+        return r;
+    });
+
+    if (const auto erreur = ecouter (hors, lecteur, processeur.parametres, bloc, nom); erreur.isNotEmpty())
+        return erreur;
+    if (hors.ecoute.lireEtat() != EtatAuto::Applique)
+        return hors.ecoute.lireMessage();
+
+    juce::StringArray identifiants;
+    for (const auto& paire : choisis)
+        identifiants.add (paire.first);
+
+    journal << (fr ("Auto sur ") + guillemets (nom) + fr (" (piste : ") + textePiste (piste) + ")\n").toStdString()
+            << hors.ecoute.lireMessage().toStdString() << "\n"
+            << fr ("Réglages choisis par l'Auto :\n").toStdString();
+    for (const auto& ligne : decrireReglages (processeur.parametres, identifiants))
+        journal << "  " << ligne.toStdString() << "\n";
+    return {};
+}
+} // namespace
+
+juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, const juce::String& piste,
+                       int bloc, std::ostream& journal)
+{
+    juce::String erreur;
+    auto lecteur = ouvrir (entree, erreur);
+    if (lecteur == nullptr)
+        return erreur;
+
+    EcouteHorsLigne hors;
+    hors.ecoute.installerAnalyse ([piste] (const juce::AudioBuffer<float>& passage, double frequenceEch,
+                                           const std::atomic<bool>&)
     {
         Resultat r;
         r.resume = decrirePassage (passage, frequenceEch, piste);
         return r;
     });
 
+    const auto nom = entree.getFullPathName();
+    if (const auto e = ecouter (hors, *lecteur, processeur.parametres, bloc, nom); e.isNotEmpty())
+        return e;
+
     const int canaux = (int) lecteur->numChannels;
-    const auto longueur = lecteur->lengthInSamples;
-    ecoute.preparer (lecteur->sampleRate, canaux);
-    ecoute.clic (processeur.parametres);
-
-    juce::AudioBuffer<float> tampon (canaux, bloc);
-    for (juce::int64 position = 0; position < longueur && ecoute.captureEnCours(); position += bloc)
-    {
-        const int n = (int) std::min ((juce::int64) bloc, longueur - position);
-        if (! lecteur->read (&tampon, 0, n, position, true, true))
-            return fr ("Erreur de lecture dans ") + nomFichier + ".";
-        ecoute.capturer (juce::AudioBuffer<float> (tampon.getArrayOfWritePointers(), canaux, n));
-    }
-
-    maintenant = 1.0e9;
-    while (ecoute.lireEtat() == EtatAuto::Ecoute || ecoute.lireEtat() == EtatAuto::Calcul)
-    {
-        ecoute.timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    journal << fr ("Analyse de ").toStdString() << nomFichier.toStdString() << " ("
-            << nombre ((double) longueur / lecteur->sampleRate, 3).toStdString() << " s, "
+    journal << fr ("Analyse de ").toStdString() << guillemets (nom).toStdString() << " ("
+            << nombre ((double) lecteur->lengthInSamples / lecteur->sampleRate, 3).toStdString() << " s, "
             << nombre (lecteur->sampleRate, 0).toStdString() << " Hz, " << texteCanaux (canaux).toStdString() << ")\n"
-            << fr ("Piste : ").toStdString()
-            << (piste.isEmpty() ? fr ("aucun nom") : fr ("« ") + piste + fr (" »")).toStdString() << "\n";
+            << fr ("Piste : ").toStdString() << textePiste (piste).toStdString() << "\n";
 
-    if (ecoute.lireEtat() != EtatAuto::Applique)
-        return ecoute.lireMessage();
+    if (hors.ecoute.lireEtat() != EtatAuto::Applique)
+        return hors.ecoute.lireMessage();
 
-    journal << ecoute.lireMessage().toStdString();
+    journal << hors.ecoute.lireMessage().toStdString();
     return {};
+}
+
+juce::String reglerAutomatiquement (SonadrinProcessor& processeur, const juce::File& entree,
+                                    const juce::String& piste, int bloc, std::ostream& journal)
+{
+    juce::String erreur;
+    auto lecteur = ouvrir (entree, erreur);
+    if (lecteur == nullptr)
+        return erreur;
+    return regler (processeur, *lecteur, entree.getFullPathName(), piste, bloc, journal);
+}
+
+juce::String reglerAutomatiquement (SonadrinProcessor& processeur, const juce::AudioBuffer<float>& son,
+                                    double frequence, int bits, const juce::String& nom,
+                                    const juce::String& piste, int bloc, std::ostream& journal)
+{
+    // The Auto hears the samples as the WAV file written from them will hold them.
+    juce::MemoryBlock memoire;
+    juce::WavAudioFormat wav;
+    {
+        auto flux = std::make_unique<juce::MemoryOutputStream> (memoire, false);
+        std::unique_ptr<juce::AudioFormatWriter> ecrivain (
+            wav.createWriterFor (flux.get(), frequence, (unsigned int) son.getNumChannels(), bits, {}, 0));
+        if (ecrivain == nullptr)
+            return fr ("Impossible de préparer ") + guillemets (nom) + ".";
+        flux.release();
+        if (! ecrivain->writeFromAudioSampleBuffer (son, 0, son.getNumSamples()))
+            return fr ("Impossible de préparer ") + guillemets (nom) + ".";
+    }
+
+    std::unique_ptr<juce::AudioFormatReader> lecteur (
+        wav.createReaderFor (new juce::MemoryInputStream (memoire, false), true));
+    if (lecteur == nullptr)
+        return fr ("Impossible de préparer ") + guillemets (nom) + ".";
+    return regler (processeur, *lecteur, nom, piste, bloc, journal);
 }
 } // namespace quelmor::rendu

@@ -45,6 +45,12 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
             continue;
         }
 
+        if (mot == "--auto")
+        {
+            arguments.automatique = true;
+            continue;
+        }
+
         if (! mot.startsWith ("-") || mot == "-")
         {
             positionnels.add (mot);
@@ -83,8 +89,12 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
         return fr ("Trop de fichiers : « ") + positionnels[2]
              + fr (" » est de trop (un fichier d'entrée et un fichier de sortie au plus).");
 
-    if (arguments.pisteDonnee && ! arguments.analyse)
-        return fr ("L'option « --piste » ne sert qu'avec « --analyse ».");
+    if (arguments.analyse && arguments.automatique)
+        return fr ("« --analyse » et « --auto » ne vont pas ensemble : l'une ne fait qu'écouter, "
+                   "l'autre règle puis rend.");
+
+    if (arguments.pisteDonnee && ! arguments.analyse && ! arguments.automatique)
+        return fr ("L'option « --piste » ne sert qu'avec « --analyse » ou « --auto ».");
 
     if (arguments.analyse && ! arguments.aide)
     {

@@ -100,8 +100,17 @@ juce::String appliquerReglages (juce::AudioProcessorValueTreeState& parametres,
 
 juce::StringArray decrireReglages (juce::AudioProcessorValueTreeState& parametres)
 {
-    juce::StringArray lignes;
+    juce::StringArray identifiants;
     for (auto* id : parametres::ordre)
+        identifiants.add (id);
+    return decrireReglages (parametres, identifiants);
+}
+
+juce::StringArray decrireReglages (juce::AudioProcessorValueTreeState& parametres,
+                                   const juce::StringArray& identifiants)
+{
+    juce::StringArray lignes;
+    for (const auto& id : identifiants)
         if (auto* p = parametres.getParameter (id))
         {
             // Hosts show the switch as on/off; the tool answers in the words it accepts.
@@ -117,6 +126,7 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
 {
     juce::String t;
     t << fr ("Utilisation : sonadrin-rendu [options] [entrée [sortie]] [options]\n"
+                "           sonadrin-rendu --auto [--piste NOM] [options] [entrée [sortie]]\n"
                 "           sonadrin-rendu --analyse entrée [--piste NOM]\n"
                 "\n"
                 "Passe un fichier audio (WAV, AIFF ou FLAC) dans Sonadrin hors temps réel, comme le\n"
@@ -144,12 +154,24 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
             t << ligne;
         }
 
-    t << juce::String ("  --analyse").paddedRight (' ', largeurNom)
+    t << juce::String ("  --auto").paddedRight (' ', largeurNom)
+      << fr ("Comme le bouton Auto : écoute les 6 premières secondes de son de\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("l'entrée (ou de la démonstration), affiche son résumé et les six\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("réglages choisis, puis rend le fichier avec eux. Les réglages donnés\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("sur la ligne de commande, avant ou après --auto, l'emportent toujours\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("sur ceux de l'Auto ; --equilibre et --brillance guident son choix.\n")
+      << juce::String ("  --analyse").paddedRight (' ', largeurNom)
       << fr ("N'écrit rien : écoute les 6 premières secondes de son de l'entrée\n")
       << juce::String().paddedRight (' ', largeurNom)
       << fr ("comme le bouton Auto, et affiche leurs mesures et la catégorie\n")
       << juce::String ("  --piste NOM").paddedRight (' ', largeurNom)
-      << fr ("Avec --analyse : le nom de piste donné par l'hôte (défaut : aucun)\n")
+      << fr ("Avec --analyse ou --auto : le nom de piste donné par l'hôte\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("(défaut : aucun)\n")
       << juce::String ("  --bloc N").paddedRight (' ', largeurNom)
       << fr ("Taille des blocs de l'hôte, de 1 à ") << blocMaximum << fr (" (défaut : ")
       << blocParDefaut << ")\n"

@@ -16,6 +16,10 @@ juce::String appliquerReglages (juce::AudioProcessorValueTreeState& parametres,
 /** One line per parameter in host order: its name and its current value as the host shows it. */
 juce::StringArray decrireReglages (juce::AudioProcessorValueTreeState& parametres);
 
+/** The same lines for the given parameters only, in the given order; unknown IDs are left out. */
+juce::StringArray decrireReglages (juce::AudioProcessorValueTreeState& parametres,
+                                   const juce::StringArray& identifiants);
+
 /** The French usage text printed by --aide, with each parameter's range and default. */
 juce::String texteAide (juce::AudioProcessorValueTreeState& parametres);
 } // namespace quelmor::rendu

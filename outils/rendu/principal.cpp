@@ -41,28 +41,58 @@ int executer (const juce::StringArray& mots)
         return 0;
     }
 
-    // Every value is checked before anything is read or written.
+    // Every value is checked before anything is read or written. Set before the Auto, so that
+    // its analysis hears the "equilibre" and "brillance" the render will use; set again after,
+    // so that what the user typed always wins over what the Auto chose.
     if (const auto erreur = appliquerReglages (processeur.parametres, arguments.reglages); erreur.isNotEmpty())
         return echouer (erreur, codeUsage);
 
     const auto dossier = juce::File::getCurrentWorkingDirectory();
+    const bool demo = arguments.entree.isEmpty();
     juce::File entree, sortie;
 
-    if (arguments.entree.isEmpty())
+    if (demo)
     {
         entree = dossier.getChildFile ("sonadrin-demo.wav");
         sortie = dossier.getChildFile ("sonadrin-demo-corrige.wav");
-
-        if (const auto erreur = ecrireWav (genererDemo(), frequenceDemo, bitsDemo, entree); erreur.isNotEmpty())
-            return echouer (erreur, codeEchec);
-        std::cout << fr ("Signal de démonstration écrit : ").toStdString()
-                  << entree.getFullPathName().toStdString() << "\n\n";
     }
     else
     {
         entree = dossier.getChildFile (arguments.entree);
         if (arguments.sortie.isNotEmpty())
             sortie = dossier.getChildFile (arguments.sortie);
+    }
+
+    const auto signalDemo = demo ? genererDemo() : juce::AudioBuffer<float>();
+
+    if (arguments.automatique)
+    {
+        // Before anything is written: a failed analysis leaves nothing behind.
+        const auto erreur = demo ? reglerAutomatiquement (processeur, signalDemo, frequenceDemo, bitsDemo,
+                                                          entree.getFullPathName(), arguments.piste,
+                                                          arguments.bloc, std::cout)
+                                 : reglerAutomatiquement (processeur, entree, arguments.piste, arguments.bloc, std::cout);
+        if (erreur.isNotEmpty())
+            return echouer (erreur, codeEchec);
+
+        if (! arguments.reglages.empty())
+        {
+            appliquerReglages (processeur.parametres, arguments.reglages);
+            juce::StringArray donnes;
+            for (const auto& r : arguments.reglages)
+                donnes.addIfNotAlreadyThere ("--" + r.identifiant);
+            std::cout << (fr ("Donnés sur la ligne de commande, ils l'emportent sur l'Auto : ") + donnes.joinIntoString (", ") + "\n")
+                             .toStdString();
+        }
+        std::cout << "\n";
+    }
+
+    if (demo)
+    {
+        if (const auto erreur = ecrireWav (signalDemo, frequenceDemo, bitsDemo, entree); erreur.isNotEmpty())
+            return echouer (erreur, codeEchec);
+        std::cout << fr ("Signal de démonstration écrit : ").toStdString()
+                  << entree.getFullPathName().toStdString() << "\n\n";
     }
 
     if (const auto erreur = rendre (processeur, entree, sortie, arguments.bloc, std::cout); erreur.isNotEmpty())

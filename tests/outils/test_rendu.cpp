@@ -1,6 +1,7 @@
 #include "commun/Texte.h"
 #include "processeur/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
+#include "tests/Resonance.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -520,6 +521,13 @@ const CasRefus casRefus[] = {
     { "AnalyseDUnFichierIllisible", { "--analyse", "texte.wav" } },
     { "AnalyseDeTropPeuDeSon", { "--analyse", "a.wav" } },
     { "PisteSansAnalyse", { "a.wav", "--piste", "Voix" } },
+    { "AutoEtAnalyse", { "--auto", "--analyse", "a.wav" } },
+    { "AutoDUnFichierAbsent", { "--auto", "absent.wav", "b.wav" } },
+    { "AutoDUnFichierIllisible", { "--auto", "texte.wav" } },
+    { "AutoDeTropPeuDeSon", { "a.wav", "b.wav", "--auto" } },
+    { "AutoAvecValeurNonNumerique", { "--auto", "a.wav", "b.wav", "--bas", "abc" } },
+    { "AutoSurLaDemoAvecChoixInconnu", { "--auto", "--mode", "Piano" } },
+    { "AutoVersUneSortieDAutreFormat", { "--auto", "a.wav", "b.flac" } },
 };
 
 class RefusRendu : public OutilRendu, public ::testing::WithParamInterface<CasRefus> {};
@@ -578,6 +586,94 @@ TEST_F (OutilRendu, AnalyseCeQueLAutoEntend)
     EXPECT_EQ (etat (dossier), avant); // nothing written
 }
 
+//==============================================================================
+/** The lines of the block that starts after the line `titre`, indented, without their indent. */
+juce::StringArray bloc (const juce::String& journal, const juce::String& titre)
+{
+    juce::StringArray lignes;
+    bool dedans = false;
+    for (const auto& ligne : juce::StringArray::fromLines (journal))
+    {
+        if (dedans && ! ligne.startsWith ("  "))
+            break;
+        if (dedans)
+            lignes.add (ligne.trim());
+        dedans = dedans || ligne == titre;
+    }
+    return lignes;
+}
+
+// The Auto listens to the file, says what it chose, and the render uses exactly that, except
+// for what the command line sets, before or after --auto.
+TEST_F (OutilRendu, AutoChoisitPuisRend)
+{
+    Son son;
+    son.audio = essai::passageResonant (48000.0, 3.0, 1);
+    ecrire (dossier.getChildFile ("a.wav"), son);
+
+    const struct { const char* nom; Mots arguments; const char* resonances; } cas[] = {
+        { "seul", { "--auto", "a.wav", "b.wav" }, nullptr },
+        { "reglage apres", { "--auto", "a.wav", "b.wav", "--resonances", "33" }, "33" },
+        { "reglage avant", { "--resonances", "33", "a.wav", "--auto", "b.wav" }, "33" },
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.nom);
+        dossier.getChildFile ("b.wav").deleteFile();
+        const auto r = lancer (c.arguments);
+        ASSERT_EQ (r.code, 0) << r.erreurs;
+
+        const auto sortie = lire (dossier.getChildFile ("b.wav"));
+        ASSERT_TRUE (sortie.has_value());
+        EXPECT_EQ (sortie->audio.getNumSamples(), son.audio.getNumSamples());
+        EXPECT_EQ (etat (dossier).size(), 2u);
+
+        // The summary right after the line that names the input.
+        const auto lignes = juce::StringArray::fromLines (r.sortie);
+        const int tete = lignes.indexOf (fr ("Auto sur « ") + dossier.getChildFile ("a.wav").getFullPathName()
+                                         + fr (" » (piste : aucun nom)"));
+        ASSERT_GE (tete, 0) << r.sortie;
+        const auto resume = lignes[tete + 1];
+        EXPECT_TRUE (resume.startsWith ("Instrument") || resume.startsWith ("Voix")) << resume;
+        EXPECT_TRUE (resume.contains (fr (" : Résonances "))) << resume;
+
+        // The six values the Auto chose, each as the render then shows it unless typed.
+        const auto choisis = bloc (r.sortie, fr ("Réglages choisis par l'Auto :"));
+        const auto rendus = bloc (r.sortie, fr ("Réglages :"));
+        ASSERT_EQ (choisis.size(), 6) << r.sortie;
+        ASSERT_EQ (rendus.size(), 8) << r.sortie;
+        SonadrinProcessor p;
+        for (const auto* id : { quelmor::parametres::mode, quelmor::parametres::resonances,
+                                quelmor::parametres::profondeur, quelmor::parametres::bas,
+                                quelmor::parametres::haut, quelmor::parametres::retrait })
+        {
+            const auto nom = p.parametres.getParameter (id)->getName (100);
+            const auto ligne = [&] (const juce::StringArray& l) {
+                for (const auto& x : l)
+                    if (x.startsWith (nom))
+                        return x.substring (nom.length()).trim();
+                return juce::String ("(absente)");
+            };
+            const bool tape = c.resonances != nullptr && juce::String (id) == quelmor::parametres::resonances;
+            EXPECT_NE (ligne (choisis), "(absente)") << id;
+            EXPECT_EQ (ligne (rendus), tape ? juce::String (c.resonances) : ligne (choisis)) << id;
+        }
+        EXPECT_EQ (r.sortie.contains (fr ("ils l'emportent sur l'Auto : --resonances")), c.resonances != nullptr)
+            << r.sortie;
+    }
+}
+
+// With no input, the Auto works on the demo, for the track name given.
+TEST_F (OutilRendu, AutoSurLaDemo)
+{
+    const auto r = lancer ({ "--auto", "--piste", "Choeurs" });
+    ASSERT_EQ (r.code, 0) << r.erreurs;
+    EXPECT_TRUE (r.sortie.contains (fr (" » (piste : « Choeurs »)\nVoix (chœurs) : Résonances "))) << r.sortie;
+    EXPECT_EQ (bloc (r.sortie, fr ("Réglages choisis par l'Auto :")).size(), 6) << r.sortie;
+    EXPECT_TRUE (lire (dossier.getChildFile ("sonadrin-demo-corrige.wav")).has_value());
+    EXPECT_EQ (etat (dossier).size(), 2u);
+}
+
 TEST_F (OutilRendu, AideListeChaqueOption)
 {
     for (const char* option : { "--aide", "--help", "-h" })
@@ -588,7 +684,7 @@ TEST_F (OutilRendu, AideListeChaqueOption)
         EXPECT_TRUE (r.erreurs.isEmpty()) << r.erreurs;
         for (auto* id : quelmor::parametres::ordre)
             EXPECT_TRUE (r.sortie.contains ("--" + juce::String (id) + " ")) << id;
-        for (const char* autre : { "--bloc ", "--analyse", "--piste " })
+        for (const char* autre : { "--bloc ", "--analyse", "--auto", "--piste " })
             EXPECT_TRUE (r.sortie.contains (autre)) << autre;
         EXPECT_TRUE (etat (dossier).empty());
     }
