@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Sonadrin on a Debian machine.
 #   scripts/sonadrin.sh rendu   installs, builds the plug-in (copied to ~/.vst3) and the tools, and renders the demo
+#                               with the settings the Auto chooses for it
 #   scripts/sonadrin.sh tests   installs, builds everything and runs the tests, then builds them
 #                               again with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 #                               in build-asan/ and runs them there
@@ -101,7 +102,7 @@ case "${1:-}" in
         configurer
         construire --target Sonadrin_VST3 sonadrin-rendu sonadrin-chef
         echo "Greffon installé : $HOME/.vst3/Sonadrin.vst3"
-        "$construction/outils/rendu/sonadrin-rendu"
+        "$construction/outils/rendu/sonadrin-rendu" --auto
         ;;
     tests)
         installer
