@@ -77,27 +77,39 @@ void Evaluateur::changerPics (std::vector<Pic> nouveaux)
 std::optional<Evaluation> Evaluateur::calculer (const PaireReglage& reglage, Analyseur& mesureur,
                                                 const std::atomic<bool>* arret) const
 {
+    const auto apres = rendre (reglage, mesureur, arret);
+    if (! apres)
+        return std::nullopt;
+    return noter (*apres);
+}
+
+std::optional<SpectreCumule> Evaluateur::rendre (const PaireReglage& reglage, Analyseur& mesureur,
+                                                 const std::atomic<bool>* arret) const
+{
     Consignes consignes = modele;
     consignes.resonances = (float) reglage.resonances;
     consignes.profondeur = (float) reglage.profondeur;
 
-    const auto apres = passe (passage, frequenceEch, consignes, repetitions, trames, mesureur, arret);
-    if (! apres)
-        return std::nullopt;
-    ++compteur;
+    auto apres = passe (passage, frequenceEch, consignes, repetitions, trames, mesureur, arret);
+    if (apres)
+        ++compteur;
+    return apres;
+}
 
+Evaluation Evaluateur::noter (const SpectreCumule& apres) const
+{
     Evaluation e;
     double somme = 0.0, poids = 0.0;
     for (const auto& pic : picsMesures)
     {
-        const double reste = apres->saillance (pic.frequence);
+        const double reste = apres.saillance (pic.frequence);
         e.residus.push_back (reste);
         const double u = std::min (pic.saillie, poidsSaillieMax) - poidsSaillieNul;
         somme += (pic.saillie - reste) * u;
         poids += u;
     }
     e.reduction = poids > 0.0 ? somme / poids : 0.0;
-    e.pireCreux = pireCreux (avant, *apres, epargnees, modele.bas, modele.haut, frequenceEch);
+    e.pireCreux = pireCreux (avant, apres, epargnees, modele.bas, modele.haut, frequenceEch);
     return e;
 }
 

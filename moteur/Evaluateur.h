@@ -23,9 +23,9 @@ namespace quelmor
     analyser belong to the caller and must outlive it.
 
     Threads: evaluer() is for one thread. A caller that renders on several threads calls
-    calculer() with one Analyseur per thread (an analyser's scratch is written by every frame)
-    guards the memo (memorisee, copied out under that lock, memoriser, oublier) with its own
-    lock; calculer() itself shares nothing mutable but the evaluation count, an atomic. */
+    rendre() or calculer() with one Analyseur per thread (an analyser's scratch is written by
+    every frame) and guards the memo (memorisee, copied out under that lock, memoriser, oublier)
+    with its own lock; rendering shares nothing mutable but the evaluation count, an atomic. */
 class Evaluateur
 {
 public:
@@ -47,6 +47,13 @@ public:
     /** Renders and scores one setting, without the memo; nothing when `arret` was raised. */
     std::optional<Evaluation> calculer (const PaireReglage& reglage, Analyseur& mesureur,
                                         const std::atomic<bool>* arret = nullptr) const;
+
+    /** The two halves of calculer(): the costly render of one setting (counted), then its score
+        against the peaks measured now. A render does not depend on the peaks, so it stays valid
+        when they change. */
+    std::optional<SpectreCumule> rendre (const PaireReglage& reglage, Analyseur& mesureur,
+                                         const std::atomic<bool>* arret = nullptr) const;
+    Evaluation noter (const SpectreCumule& apres) const;
 
     /** Measures other peaks from now on; the memo, scored on the old ones, is emptied. Not while
         a render runs. */
