@@ -84,13 +84,14 @@ std::optional<Evaluation> Evaluateur::calculer (const PaireReglage& reglage, Ana
 }
 
 std::optional<SpectreCumule> Evaluateur::rendre (const PaireReglage& reglage, Analyseur& mesureur,
-                                                 const std::atomic<bool>* arret) const
+                                                 const std::atomic<bool>* arret,
+                                                 const std::atomic<bool>* abandon) const
 {
     Consignes consignes = modele;
     consignes.resonances = (float) reglage.resonances;
     consignes.profondeur = (float) reglage.profondeur;
 
-    auto apres = passe (passage, frequenceEch, consignes, repetitions, trames, mesureur, arret);
+    auto apres = passe (passage, frequenceEch, consignes, repetitions, trames, mesureur, arret, abandon);
     if (apres)
         ++compteur;
     return apres;
@@ -116,7 +117,8 @@ Evaluation Evaluateur::noter (const SpectreCumule& apres) const
 std::optional<SpectreCumule> Evaluateur::passe (const juce::AudioBuffer<float>& passage, double frequenceEch,
                                                 const Consignes& consignes, int repetitions,
                                                 const std::vector<int>& trames, Analyseur& analyseur,
-                                                const std::atomic<bool>* arret)
+                                                const std::atomic<bool>* arret,
+                                                const std::atomic<bool>* abandon)
 {
     const int canaux = passage.getNumChannels();
     const int longueur = passage.getNumSamples();
@@ -152,9 +154,12 @@ std::optional<SpectreCumule> Evaluateur::passe (const juce::AudioBuffer<float>& 
         }
 
     float* const voies[2] = { travail.getWritePointer (0), travail.getWritePointer (std::min (1, canaux - 1)) };
+    const auto leve = [] (const std::atomic<bool>* drapeau) {
+        return drapeau != nullptr && drapeau->load (std::memory_order_relaxed);
+    };
     for (int debut = 0; debut < total; debut += tailleBloc)
     {
-        if (arret != nullptr && arret->load (std::memory_order_relaxed))
+        if (leve (arret) || leve (abandon))
             return std::nullopt;
         float* const bloc[2] = { voies[0] + debut, voies[1] + debut };
         moteur->traiter (bloc, 2, std::min (tailleBloc, total - debut), consignes);

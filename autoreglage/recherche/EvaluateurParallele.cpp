@@ -9,7 +9,7 @@ namespace quelmor::autoreglage
 {
 namespace
 {
-// How often a wait for the helper's render looks at the owner's stop flag.
+// How often a wait for the workers looks at the owner's stop flag.
 constexpr auto attenteArret = std::chrono::milliseconds (5);
 } // namespace
 
@@ -17,8 +17,14 @@ EvaluateurParallele::EvaluateurParallele (Evaluateur& e, Analyseur& m, double fr
                                           const std::atomic<bool>* drapeau)
     : evaluateur (e), mesureur (m), frequenceEch (frequence), arret (drapeau)
 {
-    if (fils > 1)
-        aide = std::thread ([this] { travailler(); });
+    if (fils < 2)
+        return;
+    for (int i = 0; i < fils; ++i)
+    {
+        ouvriers.push_back (std::make_unique<Ouvrier>());
+        auto& ouvrier = *ouvriers.back();
+        ouvrier.fil = std::thread ([this, &ouvrier] { travailler (ouvrier); });
+    }
 }
 
 EvaluateurParallele::~EvaluateurParallele()
@@ -26,11 +32,12 @@ EvaluateurParallele::~EvaluateurParallele()
     {
         const std::lock_guard<std::mutex> garde (verrou);
         fin = true;
-        abandonAide = true;
+        for (auto& ouvrier : ouvriers)
+            ouvrier->abandon = true;
     }
     signal.notify_all();
-    if (aide.joinable())
-        aide.join();
+    for (auto& ouvrier : ouvriers)
+        ouvrier->fil.join();
 }
 
 Evaluation EvaluateurParallele::evaluer (double x, const std::vector<double>& ensuite)
@@ -43,7 +50,7 @@ Evaluation EvaluateurParallele::evaluer (double x, const std::vector<double>& en
         return *connue;
 
     Evaluation evaluation;
-    if (! aide.joinable())
+    if (ouvriers.empty())
     {
         const auto apres = evaluateur.rendre (reglage, mesureur, arret);
         if (! apres)
@@ -54,15 +61,16 @@ Evaluation EvaluateurParallele::evaluer (double x, const std::vector<double>& en
     {
         {
             const std::lock_guard<std::mutex> garde (verrou);
-            plan.clear();
+            plan.assign (1, reglage);
             for (const double suivant : ensuite)
                 plan.push_back (paire (suivant));
-            // A guess the search has moved past only holds the helper up.
-            if (chezAide && *chezAide != reglage && std::find (plan.begin(), plan.end(), *chezAide) == plan.end())
-                abandonAide = true;
+            // A guess the search has moved past only holds a worker up.
+            for (auto& ouvrier : ouvriers)
+                if (ouvrier->tache && std::find (plan.begin(), plan.end(), *ouvrier->tache) == plan.end())
+                    ouvrier->abandon = true;
         }
         signal.notify_all();
-        evaluation = evaluateur.noter (spectre (reglage));
+        evaluation = evaluateur.noter (attendre (reglage));
     }
     evaluateur.memoriser (reglage, evaluation);
     return evaluation;
@@ -73,7 +81,7 @@ void EvaluateurParallele::changerPics (std::vector<Pic> pics)
     evaluateur.changerPics (std::move (pics));
 }
 
-const SpectreCumule& EvaluateurParallele::spectre (const PaireReglage& reglage)
+const SpectreCumule& EvaluateurParallele::attendre (const PaireReglage& reglage)
 {
     std::unique_lock<std::mutex> garde (verrou);
     for (;;)
@@ -81,70 +89,57 @@ const SpectreCumule& EvaluateurParallele::spectre (const PaireReglage& reglage)
         // Renders are never erased while the search runs, so the reference stays valid.
         if (const auto trouve = rendus.find (reglage); trouve != rendus.end())
             return trouve->second;
-
-        // While the helper renders what is needed, this thread renders what may come after.
-        auto aRendre = std::optional<PaireReglage> (reglage);
-        if (chezAide == reglage)
-        {
-            aRendre = prochainLibre();
-            if (! aRendre)
-            {
-                signal.wait_for (garde, attenteArret);
-                if (arrete())
-                    throw CalculInterrompu();
-                continue;
-            }
-        }
-
-        chezPrincipal = aRendre;
-        garde.unlock();
-        auto apres = evaluateur.rendre (*aRendre, mesureur, arret);
-        garde.lock();
-        chezPrincipal.reset();
-        if (! apres)
+        if (echec)
+            std::rethrow_exception (echec);
+        signal.wait_for (garde, attenteArret);
+        if (arrete())
             throw CalculInterrompu();
-        rendus.emplace (*aRendre, std::move (*apres));
-        signal.notify_all();
     }
 }
 
 std::optional<PaireReglage> EvaluateurParallele::prochainLibre() const
 {
+    const auto pris = [this] (const PaireReglage& reglage) {
+        return std::any_of (ouvriers.begin(), ouvriers.end(), [&] (const auto& o) { return o->tache == reglage; });
+    };
     for (const auto& reglage : plan)
-        if (rendus.count (reglage) == 0 && chezPrincipal != reglage && chezAide != reglage)
+        if (rendus.count (reglage) == 0 && ! pris (reglage))
             return reglage;
     return std::nullopt;
 }
 
-void EvaluateurParallele::travailler()
+void EvaluateurParallele::travailler (Ouvrier& ouvrier)
 {
-    Analyseur mesureurAide (frequenceEch);
+    Analyseur mesureurOuvrier (frequenceEch);
     std::unique_lock<std::mutex> garde (verrou);
     for (;;)
     {
-        signal.wait (garde, [this] { return fin || prochainLibre().has_value(); });
+        signal.wait (garde, [this] { return fin || (! echec && prochainLibre().has_value()); });
         if (fin)
             return;
 
         const auto reglage = *prochainLibre();
-        chezAide = reglage;
-        abandonAide = false;
+        ouvrier.tache = reglage;
+        ouvrier.abandon = false;
         garde.unlock();
 
-        // A failed guess costs nothing: the search renders the setting itself if it needs it.
         std::optional<SpectreCumule> apres;
+        std::exception_ptr erreur;
         try
         {
-            apres = evaluateur.rendre (reglage, mesureurAide, &abandonAide);
+            apres = evaluateur.rendre (reglage, mesureurOuvrier, arret, &ouvrier.abandon);
         }
         catch (...)
         {
+            erreur = std::current_exception();
         }
 
         garde.lock();
-        chezAide.reset();
+        ouvrier.tache.reset();
         if (apres)
             rendus.emplace (reglage, std::move (*apres));
+        if (erreur && ! echec)
+            echec = erreur;
         signal.notify_all();
     }
 }

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -12,27 +14,28 @@
 
 namespace quelmor::autoreglage
 {
-/** The search's access to an Evaluateur: the same evaluations, with a second thread that renders
-    ahead the settings the search says it may ask for next.
+/** The search's access to an Evaluateur: the same evaluations, rendered by worker threads that
+    also render ahead the settings the search says it may ask for next.
 
     Every render uses a fresh engine, so where and when a setting was rendered does not change
     its evaluation: the search gets exactly what the sequential evaluator would give. Renders are
     kept for the whole search; only their scores depend on the peaks, and those are recomputed
     when the peaks change.
 
-    With one thread it is the sequential evaluator itself, memo and all. The search's calls come
-    from one thread; the helper thread only renders. */
+    With one thread it is the sequential evaluator itself, memo and all, on the calling thread.
+    The search's calls come from one thread; the workers only render. */
 class EvaluateurParallele
 {
 public:
-    /** `mesureur` is the calling thread's analyser; the helper thread builds its own. */
+    /** `mesureur` is the calling thread's analyser; each worker builds its own. */
     EvaluateurParallele (Evaluateur& evaluateur, Analyseur& mesureur, double frequenceEch, int fils,
                          const std::atomic<bool>* arret);
     ~EvaluateurParallele();
 
     /** The evaluation of the point x; `ensuite` lists, most likely first, the points the search
-        may ask for after it, which the helper thread renders meanwhile. A render that is no
-        longer among them is abandoned. Throws CalculInterrompu once `arret` is raised. */
+        may ask for after it, which idle workers render meanwhile. A render that is no longer
+        wanted is abandoned. Throws CalculInterrompu once `arret` is raised, and what a render
+        threw. */
     Evaluation evaluer (double x, const std::vector<double>& ensuite = {});
 
     /** Scores against other peaks from now on (the memo is emptied, the renders kept). */
@@ -41,10 +44,17 @@ public:
     PaireReglage paire (double x) const noexcept { return evaluateur.paire (x); }
 
 private:
-    const SpectreCumule& spectre (const PaireReglage& reglage);
-    /** The first planned setting nobody has rendered or is rendering; under `verrou`. */
+    struct Ouvrier
+    {
+        std::optional<PaireReglage> tache;   // under `verrou`
+        std::atomic<bool> abandon { false }; // stops its render between engine blocks
+        std::thread fil;
+    };
+
+    const SpectreCumule& attendre (const PaireReglage& reglage);
+    /** The first wanted setting that is neither rendered nor being rendered; under `verrou`. */
     std::optional<PaireReglage> prochainLibre() const;
-    void travailler();
+    void travailler (Ouvrier& ouvrier);
     bool arrete() const noexcept { return arret != nullptr && arret->load(); }
 
     Evaluateur& evaluateur;
@@ -52,14 +62,12 @@ private:
     const double frequenceEch;
     const std::atomic<bool>* const arret;
 
-    std::mutex verrou;             // guards everything below but `abandonAide` and the thread
+    std::mutex verrou; // guards the renders, the plan, the workers' tasks and the failure
     std::condition_variable signal;
     std::map<PaireReglage, SpectreCumule> rendus;
-    std::vector<PaireReglage> plan;           // what the helper may render, most likely first
-    std::optional<PaireReglage> chezAide;     // being rendered by the helper
-    std::optional<PaireReglage> chezPrincipal;
+    std::vector<PaireReglage> plan; // wanted now: the setting asked for, then the likely next ones
+    std::exception_ptr echec;
     bool fin = false;
-    std::atomic<bool> abandonAide { false };  // stops the helper's render between engine blocks
-    std::thread aide;
+    std::vector<std::unique_ptr<Ouvrier>> ouvriers;
 };
 } // namespace quelmor::autoreglage
