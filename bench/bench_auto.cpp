@@ -27,20 +27,6 @@ juce::AudioBuffer<float> stereo (const juce::AudioBuffer<float>& mono)
     return b;
 }
 
-/** The voice with two narrow resonances added, as a room or a microphone would. */
-juce::AudioBuffer<float> voixResonante (double secondes)
-{
-    auto son = stereo (essai::signalVoix (frequenceEch, secondes));
-    for (int c = 0; c < son.getNumChannels(); ++c)
-    {
-        essai::Resonateur a (1700.0, 40.0, frequenceEch), b (3100.0, 40.0, frequenceEch);
-        float* x = son.getWritePointer (c);
-        for (int i = 0; i < son.getNumSamples(); ++i)
-            x[i] += (float) (3.0 * a (x[i]) + 3.0 * b (x[i]));
-    }
-    return son;
-}
-
 struct Passage
 {
     const char* nom;
@@ -54,8 +40,8 @@ const std::vector<Passage>& passages()
         { "voix", "Lead Vox", stereo (essai::signalVoix (frequenceEch, 6.0)) },
         { "batterie", "Drums", stereo (essai::signalBatterie (frequenceEch, 6.0)) },
         { "nappe", "Pad", essai::signalNappe (frequenceEch, 6.0) },
-        { "voix + 2 resonances", "Vocal", voixResonante (6.0) },
-        { "voix + 2 resonances, 5,9 s", "Vocal", voixResonante (5.9) },
+        { "2 resonances", "Guitare", essai::signalResonant (frequenceEch, 6.0, { 1300.0, 3700.0 }) },
+        { "2 resonances, 5,9 s", "Guitare", essai::signalResonant (frequenceEch, 5.9, { 1300.0, 3700.0 }) },
     };
     return tous;
 }
