@@ -77,34 +77,48 @@ void Evaluateur::changerPics (std::vector<Pic> nouveaux)
 std::optional<Evaluation> Evaluateur::calculer (const PaireReglage& reglage, Analyseur& mesureur,
                                                 const std::atomic<bool>* arret) const
 {
+    const auto apres = rendre (reglage, mesureur, arret);
+    if (! apres)
+        return std::nullopt;
+    return noter (*apres);
+}
+
+std::optional<SpectreCumule> Evaluateur::rendre (const PaireReglage& reglage, Analyseur& mesureur,
+                                                 const std::atomic<bool>* arret,
+                                                 const std::atomic<bool>* abandon) const
+{
     Consignes consignes = modele;
     consignes.resonances = (float) reglage.resonances;
     consignes.profondeur = (float) reglage.profondeur;
 
-    const auto apres = passe (passage, frequenceEch, consignes, repetitions, trames, mesureur, arret);
-    if (! apres)
-        return std::nullopt;
-    ++compteur;
+    auto apres = passe (passage, frequenceEch, consignes, repetitions, trames, mesureur, arret, abandon);
+    if (apres)
+        ++compteur;
+    return apres;
+}
 
+Evaluation Evaluateur::noter (const SpectreCumule& apres) const
+{
     Evaluation e;
     double somme = 0.0, poids = 0.0;
     for (const auto& pic : picsMesures)
     {
-        const double reste = apres->saillance (pic.frequence);
+        const double reste = apres.saillance (pic.frequence);
         e.residus.push_back (reste);
         const double u = std::min (pic.saillie, poidsSaillieMax) - poidsSaillieNul;
         somme += (pic.saillie - reste) * u;
         poids += u;
     }
     e.reduction = poids > 0.0 ? somme / poids : 0.0;
-    e.pireCreux = pireCreux (avant, *apres, epargnees, modele.bas, modele.haut, frequenceEch);
+    e.pireCreux = pireCreux (avant, apres, epargnees, modele.bas, modele.haut, frequenceEch);
     return e;
 }
 
 std::optional<SpectreCumule> Evaluateur::passe (const juce::AudioBuffer<float>& passage, double frequenceEch,
                                                 const Consignes& consignes, int repetitions,
                                                 const std::vector<int>& trames, Analyseur& analyseur,
-                                                const std::atomic<bool>* arret)
+                                                const std::atomic<bool>* arret,
+                                                const std::atomic<bool>* abandon)
 {
     const int canaux = passage.getNumChannels();
     const int longueur = passage.getNumSamples();
@@ -140,9 +154,12 @@ std::optional<SpectreCumule> Evaluateur::passe (const juce::AudioBuffer<float>& 
         }
 
     float* const voies[2] = { travail.getWritePointer (0), travail.getWritePointer (std::min (1, canaux - 1)) };
+    const auto leve = [] (const std::atomic<bool>* drapeau) {
+        return drapeau != nullptr && drapeau->load (std::memory_order_relaxed);
+    };
     for (int debut = 0; debut < total; debut += tailleBloc)
     {
-        if (arret != nullptr && arret->load (std::memory_order_relaxed))
+        if (leve (arret) || leve (abandon))
             return std::nullopt;
         float* const bloc[2] = { voies[0] + debut, voies[1] + debut };
         moteur->traiter (bloc, 2, std::min (tailleBloc, total - debut), consignes);

@@ -23,9 +23,9 @@ namespace quelmor
     analyser belong to the caller and must outlive it.
 
     Threads: evaluer() is for one thread. A caller that renders on several threads calls
-    calculer() with one Analyseur per thread (an analyser's scratch is written by every frame)
-    guards the memo (memorisee, copied out under that lock, memoriser, oublier) with its own
-    lock; calculer() itself shares nothing mutable but the evaluation count, an atomic. */
+    rendre() or calculer() with one Analyseur per thread (an analyser's scratch is written by
+    every frame) and guards the memo (memorisee, copied out under that lock, memoriser, oublier)
+    with its own lock; rendering shares nothing mutable but the evaluation count, an atomic. */
 class Evaluateur
 {
 public:
@@ -48,6 +48,14 @@ public:
     std::optional<Evaluation> calculer (const PaireReglage& reglage, Analyseur& mesureur,
                                         const std::atomic<bool>* arret = nullptr) const;
 
+    /** The two halves of calculer(): the costly render of one setting (counted), then its score
+        against the peaks measured now. A render does not depend on the peaks, so it stays valid
+        when they change. */
+    std::optional<SpectreCumule> rendre (const PaireReglage& reglage, Analyseur& mesureur,
+                                         const std::atomic<bool>* arret = nullptr,
+                                         const std::atomic<bool>* abandon = nullptr) const;
+    Evaluation noter (const SpectreCumule& apres) const;
+
     /** Measures other peaks from now on; the memo, scored on the old ones, is emptied. Not while
         a render runs. */
     void changerPics (std::vector<Pic> nouveaux);
@@ -57,12 +65,14 @@ public:
 
     /** The passage corrected with `consignes`, repeated so that the engine's slow averages settle,
         measured at the given frame positions of its last repetition: the sum of the frames' power
-        spectra. Nothing when `arret` is raised between two engine blocks. Frame positions that
+        spectra. Nothing when `arret` or `abandon` (the owner's and the caller's own reasons to
+        stop) is raised between two engine blocks. Frame positions that
         do not leave a whole analyser frame inside the passage are skipped. */
     static std::optional<SpectreCumule> passe (const juce::AudioBuffer<float>& passage, double frequenceEch,
                                                const Consignes& consignes, int repetitions,
                                                const std::vector<int>& trames, Analyseur& analyseur,
-                                               const std::atomic<bool>* arret = nullptr);
+                                               const std::atomic<bool>* arret = nullptr,
+                                               const std::atomic<bool>* abandon = nullptr);
 
     /** The deepest third-octave loss, dB (≤ 0), of `apres` against `avant` once their overall
         level change is taken out, over bands from max(bas, 100) Hz up to min(haut, 12 kHz,

@@ -16,6 +16,7 @@ struct PaireReglage
     {
         return resonances == autre.resonances && profondeur == autre.profondeur;
     }
+    bool operator!= (const PaireReglage& autre) const noexcept { return ! (*this == autre); }
 };
 
 /** The setting a search point x stands for: from 0 to 1 "resonances" crosses its bounds at full

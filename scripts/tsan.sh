@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs the threaded tests under ThreadSanitizer, in a clang tree of its own (build-tsan/):
-# the network member, the leader console, the Auto's worker, the engine's display snapshot read
-# from another thread, the processor that wires them, and the bundle hosted through JUCE's VST3
+# the network member, the leader console, the Auto's worker, the settings search's render workers,
+# the engine's display snapshot read from another thread, the processor that wires them, and the bundle hosted through JUCE's VST3
 # host.
 #   scripts/tsan.sh
 # Reports go to build-tsan/rapports/; any report fails the run. Not part of CI.
@@ -18,6 +18,7 @@ essais=(
     "test_chef_reseau:*"
     "test_chef:*"
     "test_auto:*"
+    "test_recherche:ChoisirReglages.*"
     "test_moteur:Apercu.*"
     "test_processeur:*"
     "test_hote_vst3:*"
