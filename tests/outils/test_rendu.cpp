@@ -1,7 +1,7 @@
 #include "commun/Texte.h"
 #include "processeur/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
-#include "tests/Resonance.h"
+#include "tests/Passages.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -608,7 +608,7 @@ juce::StringArray bloc (const juce::String& journal, const juce::String& titre)
 TEST_F (OutilRendu, AutoChoisitPuisRend)
 {
     Son son;
-    son.audio = essai::passageResonant (48000.0, 3.0, 1);
+    son.audio = essai::signalResonant (48000.0, 3.0, { 2500.0 }, 1);
     ecrire (dossier.getChildFile ("a.wav"), son);
 
     const struct { const char* nom; Mots arguments; const char* resonances; } cas[] = {

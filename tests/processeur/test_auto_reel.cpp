@@ -10,7 +10,7 @@
 
 #include "tests/autoreglage/Essai.h"
 #include "tests/processeur/Boucle.h"
-#include "tests/Resonance.h"
+#include "tests/Passages.h"
 
 #include "autoreglage/recherche/AnalysePassage.h"
 #include "processeur/Parametres.h"
@@ -55,7 +55,7 @@ void ecouterLePassage (Instance& instance)
     surFilDesMessages ([&] { instance->prepareToPlay (frequenceEch, tailleBloc); });
     surFilDesMessages ([&] { instance->autoreglage.clic (instance->parametres); });
     ASSERT_EQ (instance->autoreglage.lireEtat(), EtatAuto::Ecoute);
-    jouer (*instance, essai::passageResonant (frequenceEch, 6.5));
+    jouer (*instance, essai::signalResonant (frequenceEch, 6.5, { 2500.0 }));
     EXPECT_FALSE (instance->autoreglage.captureEnCours());
 }
 
