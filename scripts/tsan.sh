@@ -18,6 +18,7 @@ essais=(
     "test_chef_reseau:*"
     "test_chef:*"
     "test_auto:*"
+    "test_auto_reel:*"
     "test_recherche:ChoisirReglages.*"
     "test_moteur:Apercu.*"
     "test_processeur:*"
