@@ -32,7 +32,7 @@ public:
     ~Auto() override;
 
     /** Stops the timer, tells a running analysis to stop and waits only for that. For an owner
-        whose members the analysis reads: called before they go. */
+        whose members the analysis reads, before they go; the Auto is then only to be destroyed. */
     void abandonner();
 
     /** Sizes the capture for `secondesEcoute` seconds; a capture survives only an identical preparation. */
