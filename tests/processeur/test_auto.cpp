@@ -104,13 +104,19 @@ struct AutoEssai : ::testing::Test
         controle.timerCallback();
     }
 
-    /** From a click to the result's arrival, with a full capture. */
-    void calculer()
+    /** From a click to the computation's start, with a full capture. */
+    void lancerCalcul()
     {
         controle.clic (processeur.parametres);
         jouer (6.0);
         tic (maintenant + 100.0);
         ASSERT_EQ (controle.lireEtat(), EtatAuto::Calcul);
+    }
+
+    /** From a click to the result's arrival. */
+    void calculer()
+    {
+        ASSERT_NO_FATAL_FAILURE (lancerCalcul());
         ASSERT_TRUE (essai::attendre ([&] { return controle.resultatArrive(); }));
     }
 
@@ -318,10 +324,7 @@ TEST_F (AutoEssai, ClicPendantLeCalculIgnore)
     };
 
     controle.preparer (frequenceEch, 2);
-    controle.clic (processeur.parametres);
-    jouer (6.0);
-    tic (100.0);
-    ASSERT_EQ (controle.lireEtat(), EtatAuto::Calcul);
+    ASSERT_NO_FATAL_FAILURE (lancerCalcul());
 
     controle.clic (processeur.parametres);
     tic (200.0);
@@ -433,10 +436,7 @@ TEST_F (AutoEssai, UneNouvellePreparationLaisseLeCalculFinir)
     });
 
     controle.preparer (frequenceEch, 2);
-    controle.clic (processeur.parametres);
-    jouer (6.0);
-    tic (100.0);
-    ASSERT_EQ (controle.lireEtat(), EtatAuto::Calcul);
+    ASSERT_NO_FATAL_FAILURE (lancerCalcul());
 
     controle.preparer (44100.0, 1);
     liberer = true;
