@@ -201,11 +201,15 @@ void Correcteur::analyser() noexcept
 
 void Correcteur::calculerPuissance() noexcept
 {
+    // The first channel's power is written, not added to zeros, and a mono mean is left as it
+    // is: the same values, fewer passes.
     float* __restrict p = puissance.data();
-    std::fill (puissance.begin(), puissance.end(), 0.0f);
+    ecrirePuissances (voies.front().travail.data(), nombreBins, p);
+    if (voies.size() == 1)
+        return;
 
-    for (const auto& v : voies)
-        ajouterPuissances (v.travail.data(), nombreBins, p);
+    for (size_t c = 1; c < voies.size(); ++c)
+        ajouterPuissances (voies[c].travail.data(), nombreBins, p);
 
     const float parCanal = 1.0f / (float) nombreCanaux;
     for (int k = 0; k < nombreBins; ++k)
