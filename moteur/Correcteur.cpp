@@ -63,7 +63,7 @@ Consignes assainies (const Consignes& c) noexcept
 }
 } // namespace
 
-Correcteur::Correcteur() = default;
+Correcteur::Correcteur (Usage u) : usage (u) {}
 Correcteur::~Correcteur() = default;
 
 void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
@@ -190,7 +190,8 @@ void Correcteur::trame (const Consignes& consignes) noexcept
     detecteur.analyser (puissance.data(), consignes, *transformee);
     calculGain.calculer (puissance.data(), detecteur, consignes);
     appliquerEtResynthetiser();
-    publier();
+    if (usage == Usage::tempsReel)
+        publier();
 }
 
 void Correcteur::analyser() noexcept

@@ -140,6 +140,36 @@ TEST (Correcteur, LeDecoupageEnBlocsNeChangePasLeFlux)
     }
 }
 
+TEST (Correcteur, HorsLigneMemeSonSansApercu)
+{
+    // The offline engine only stops publishing: same sound, in both modes and frame sizes.
+    struct Cas { double frequenceEch; int canaux; bool instrument; };
+    const Cas cas[] = { { 48000.0, 2, false }, { 44100.0, 1, true }, { 96000.0, 2, true } };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.frequenceEch);
+        Consignes consignes;
+        consignes.mode = c.instrument;
+        const auto entree = bruit (c.canaux, 30000, 9);
+
+        Correcteur tempsReel;
+        tempsReel.preparer (c.frequenceEch, c.canaux);
+        Correcteur horsLigne (Correcteur::Usage::horsLigne);
+        horsLigne.preparer (c.frequenceEch, c.canaux);
+
+        EXPECT_EQ (traiterParBlocs (horsLigne, entree, { 512 }, consignes),
+                   traiterParBlocs (tempsReel, entree, { 512 }, consignes));
+
+        quelmor::Apercu apercu;
+        tempsReel.lireApercu (apercu);
+        EXPECT_FALSE (apercu.spectre.empty()); // the same frames do fill a real-time snapshot
+        horsLigne.lireApercu (apercu);
+        EXPECT_TRUE (apercu.spectre.empty());
+        EXPECT_TRUE (apercu.gains.empty());
+    }
+}
+
 TEST (Correcteur, UneNouvellePreparationRepartDeZero)
 {
     // Re-prepared in the middle of playback, the engine behaves exactly like a new one.
