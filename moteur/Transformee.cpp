@@ -57,8 +57,20 @@ struct Transformee::Impl
             fftwf_cleanup();
     }
 
+    // A caller's buffer aligned like the work area is transformed where it lies, by the same
+    // plan (FFTW's new-array execution): the same arithmetic, without the two copies.
+    bool aligneCommeTampon (const float* donnees) const noexcept
+    {
+        return fftwf_alignment_of (const_cast<float*> (donnees)) == alignementTampon;
+    }
+
     void avant (float* donnees) const noexcept
     {
+        if (aligneCommeTampon (donnees))
+        {
+            fftwf_execute_dft_r2c (planAvant, donnees, reinterpret_cast<fftwf_complex*> (donnees));
+            return;
+        }
         std::copy (donnees, donnees + n, tampon);
         fftwf_execute (planAvant);
         std::copy (tampon, tampon + n + 2, donnees);
@@ -66,15 +78,23 @@ struct Transformee::Impl
 
     void inverse (float* donnees) const noexcept
     {
+        const float echelle = 1.0f / (float) n;
+        if (aligneCommeTampon (donnees))
+        {
+            fftwf_execute_dft_c2r (planInverse, reinterpret_cast<fftwf_complex*> (donnees), donnees);
+            for (int i = 0; i < n; ++i)
+                donnees[i] *= echelle;
+            return;
+        }
         std::copy (donnees, donnees + n + 2, tampon);
         fftwf_execute (planInverse);
-        const float echelle = 1.0f / (float) n;
         for (int i = 0; i < n; ++i)
             donnees[i] = tampon[i] * echelle;
     }
 
     int n;
     float* tampon; // in-place work area: N reals, or N/2 + 1 complex values
+    int alignementTampon = fftwf_alignment_of (tampon);
     fftwf_plan planAvant = nullptr;
     fftwf_plan planInverse = nullptr;
 };

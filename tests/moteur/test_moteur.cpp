@@ -282,6 +282,35 @@ bool transformeJuste (const quelmor::Transformee& fft)
 
 // The planner's state goes with the last transform: one that ends must leave the others working,
 // and a new one after all have gone must plan afresh.
+TEST (Transformee, LeMemeResultatQuelQueSoitLAlignement)
+{
+    // A buffer may be transformed where it lies or through the transform's own work area,
+    // depending on its address: both must give the same bits, or the sound would depend on it.
+    for (int ordre : { 11, 12, 13 })
+    {
+        SCOPED_TRACE (ordre);
+        const quelmor::Transformee fft (ordre);
+        const int n = fft.taille();
+        const auto signal = bruit (1, n, (unsigned) ordre)[0];
+
+        std::vector<std::vector<float>> resultats;
+        std::vector<float> stockage ((size_t) (2 * n + 8));
+        for (int decalage = 0; decalage < 4; ++decalage)
+        {
+            float* x = stockage.data() + decalage;
+            std::fill (x, x + 2 * n, 0.0f);
+            std::copy (signal.begin(), signal.end(), x);
+            fft.avant (x);
+            std::vector<float> resultat (x, x + n + 2);
+            fft.inverse (x);
+            resultat.insert (resultat.end(), x, x + n);
+            resultats.push_back (std::move (resultat));
+        }
+        for (size_t d = 1; d < resultats.size(); ++d)
+            EXPECT_EQ (resultats[d], resultats[0]) << "decalage " << d;
+    }
+}
+
 TEST (Transformee, LesAutresSurviventALaFinDUne)
 {
     auto premiere = std::make_unique<quelmor::Transformee> (11);
