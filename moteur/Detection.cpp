@@ -51,6 +51,11 @@ void suivreTrame (float* __restrict tousLent, float* __restrict bassesLent, floa
         saillieLongue[k] = suivre (saillieLongue[k], saillie, a3);
     }
 }
+/** For Lisseur::parcourir: each mean stored as its level in dB. */
+auto enNiveaux (float* __restrict niveaux) noexcept
+{
+    return [niveaux] (size_t k, float moyenne) { niveaux[k] = approximations::niveauDb (moyenne); };
+}
 } // namespace
 
 void Detection::preparer (double frequenceEch, int n, const std::vector<float>& fenetre,
@@ -71,7 +76,7 @@ void Detection::preparer (double frequenceEch, int n, const std::vector<float>& 
     sommesLent.assign ((size_t) bins + 1, 0.0);
 
     const auto zero = [this] (std::vector<float>& v) { v.assign ((size_t) bins, 0.0f); };
-    for (auto* v : { &s24, &s3, &l24, &l3, &lent, &lentLarge, &lentSixieme, &nLentLarge, &nDetail,
+    for (auto* v : { &s24, &l24, &l3, &lent, &nLentLarge, &nDetail,
                      &masqueTous, &masqueBas, &masqueTousLent, &masqueBasLent,
                      &saillieLongue, &saillieLongueTiers, &coupeVoulue })
         zero (*v);
@@ -102,12 +107,15 @@ void Detection::analyser (const float* p, const Consignes& consignes, const Tran
 {
     modeInstrument = consignes.mode;
 
-    // Smoothed spectra: both from one set of running sums.
+    // Smoothed spectra: both from one set of running sums, turned into levels as they are made.
     Lisseur::cumuler (p, bins, sommes.data());
-    fin.moyenner (sommes.data(), s24.data());
-    tiers.moyenner (sommes.data(), s3.data());
-    versNiveaux (s24.data(), l24.data());
-    versNiveaux (s3.data(), l3.data());
+    float* __restrict moyenne24 = s24.data();
+    float* __restrict niveau24 = l24.data();
+    fin.parcourir (sommes.data(), [moyenne24, niveau24] (size_t k, float moyenne) {
+        moyenne24[k] = moyenne;
+        niveau24[k] = approximations::niveauDb (moyenne);
+    });
+    tiers.parcourir (sommes.data(), enNiveaux (l3.data()));
 
     // Level gate.
     picTrame = juce::FloatVectorOperations::findMaximum (l24.data(), bins);
@@ -149,8 +157,7 @@ void Detection::suivreSpectreLent() noexcept
     aEteActif = true;
 
     Lisseur::cumuler (lent.data(), bins, sommesLent.data());
-    large.moyenner (sommesLent.data(), lentLarge.data());
-    versNiveaux (lentLarge.data(), nLentLarge.data());
+    large.parcourir (sommesLent.data(), enNiveaux (nLentLarge.data()));
     detailAJour = false;
 }
 
@@ -160,10 +167,7 @@ void Detection::mettreDetailAJour() noexcept
     if (detailAJour && detailInstrument == modeInstrument)
         return;
     if (modeInstrument)
-    {
-        sixieme.moyenner (sommesLent.data(), lentSixieme.data());
-        versNiveaux (lentSixieme.data(), nDetail.data());
-    }
+        sixieme.parcourir (sommesLent.data(), enNiveaux (nDetail.data()));
     else
         versNiveaux (lent.data(), nDetail.data());
     detailAJour = true;

@@ -61,8 +61,8 @@ private:
     std::vector<double> sommes;     // running sums shared by the two smoothings of one array
     std::vector<double> sommesLent; // the slow spectrum's, kept for its detail in "Instrument"
 
-    std::vector<float> s24, s3, l24, l3;
-    std::vector<float> lent, lentLarge, lentSixieme;   // slow spectrum (power) and its smoothings
+    std::vector<float> s24, l24, l3;                  // 1/24-octave power, its level, the 1/3-octave level
+    std::vector<float> lent;                          // slow spectrum (power)
     std::vector<float> nLentLarge, nDetail;           // the trend and the mode's detail, in dB
     std::vector<float> masqueTous, masqueBas, masqueTousLent, masqueBasLent;
     std::vector<float> saillieLongue, saillieLongueTiers; // long-term protrusion LT and LT3, dB
