@@ -232,11 +232,13 @@ void Correcteur::appliquerEtResynthetiser() noexcept
             t[2 * k + 1] *= facteurs[k];
         }
 
-        transformee->inverse (t);
+        // The transform's 1/N is applied here, to each sample as inverse() would have, in the
+        // overlap-add's own pass.
+        const float echelleFft = transformee->inverseSansEchelle (t);
 
         float* __restrict acc = v.accumulateur.data();
         for (int j = 0; j < taille; ++j)
-            acc[j] += w[j] * t[j] * echelle;
+            acc[j] += w[j] * (t[j] * echelleFft) * echelle;
     }
 }
 

@@ -76,20 +76,19 @@ struct Transformee::Impl
         std::copy (tampon, tampon + n + 2, donnees);
     }
 
-    void inverse (float* donnees) const noexcept
+    float inverseSansEchelle (float* donnees) const noexcept
     {
-        const float echelle = 1.0f / (float) n;
         if (aligneCommeTampon (donnees))
         {
             fftwf_execute_dft_c2r (planInverse, reinterpret_cast<fftwf_complex*> (donnees), donnees);
-            for (int i = 0; i < n; ++i)
-                donnees[i] *= echelle;
-            return;
         }
-        std::copy (donnees, donnees + n + 2, tampon);
-        fftwf_execute (planInverse);
-        for (int i = 0; i < n; ++i)
-            donnees[i] = tampon[i] * echelle;
+        else
+        {
+            std::copy (donnees, donnees + n + 2, tampon);
+            fftwf_execute (planInverse);
+            std::copy (tampon, tampon + n, donnees);
+        }
+        return 1.0f / (float) n;
     }
 
     int n;
@@ -106,7 +105,13 @@ struct Transformee::Impl
     explicit Impl (int n) : fft (juce::roundToInt (std::log2 ((double) n))) {}
 
     void avant (float* donnees) const noexcept { fft.performRealOnlyForwardTransform (donnees, true); }
-    void inverse (float* donnees) const noexcept { fft.performRealOnlyInverseTransform (donnees); }
+
+    // JUCE's inverse divides by N itself.
+    float inverseSansEchelle (float* donnees) const noexcept
+    {
+        fft.performRealOnlyInverseTransform (donnees);
+        return 1.0f;
+    }
 
     juce::dsp::FFT fft;
 };
@@ -121,6 +126,14 @@ Transformee::Transformee (int ordre)
 Transformee::~Transformee() = default;
 
 void Transformee::avant (float* donnees) const noexcept { impl->avant (donnees); }
-void Transformee::inverse (float* donnees) const noexcept { impl->inverse (donnees); }
+float Transformee::inverseSansEchelle (float* donnees) const noexcept { return impl->inverseSansEchelle (donnees); }
+
+void Transformee::inverse (float* donnees) const noexcept
+{
+    const float echelle = impl->inverseSansEchelle (donnees);
+    if (echelle != 1.0f)
+        for (int i = 0; i < taille_; ++i)
+            donnees[i] *= echelle;
+}
 
 } // namespace quelmor
