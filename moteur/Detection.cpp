@@ -37,6 +37,7 @@ inline float suivre (float lente, float valeur, float a) noexcept
 {
     return a * lente + (1.0f - a) * valeur;
 }
+
 /** One pass for the three averages that follow an active frame bin by bin: the two harmonic
     masks over 2 seconds and the bounded protrusion L24 − L3 over 3 seconds. */
 void suivreTrame (float* __restrict tousLent, float* __restrict bassesLent, float* __restrict saillieLongue,
@@ -51,6 +52,7 @@ void suivreTrame (float* __restrict tousLent, float* __restrict bassesLent, floa
         saillieLongue[k] = suivre (saillieLongue[k], saillie, a3);
     }
 }
+
 /** For Lisseur::parcourir: each mean stored as its level in dB. */
 auto enNiveaux (float* __restrict niveaux) noexcept
 {
