@@ -1,7 +1,10 @@
-// Engine cost against the bare FFT work of one frame, and JUCE's own FFT against FFTW.
+// Engine cost against the bare FFT work of one frame, JUCE's own FFT against FFTW, and one
+// offline render as the Auto makes it against the bare engine over the same audio.
 // Prints, after Google Benchmark's table, the ratios measured in this same run.
 
+#include "moteur/Analyseur.h"
 #include "moteur/Correcteur.h"
+#include "moteur/Evaluateur.h"
 #include "moteur/Trame.h"
 #include "moteur/Transformee.h"
 
@@ -138,12 +141,81 @@ void fftProjet (benchmark::State& state)
     allerRetour (state, fft.taille(), [&] (float* d) { fft.avant (d); }, [&] (float* d) { fft.inverse (d); });
 }
 
+// One offline render as the Auto makes it: a stereo passage at 48 kHz, repeated so the slow
+// averages settle, measured at frame positions one analyser hop apart.
+constexpr double frequenceRendu = 48000.0;
+constexpr double dureePassage = 6.0; // s
+constexpr int repetitionsRendu = 2;
+constexpr int tramesRendu = 280;
+
+const juce::AudioBuffer<float>& passageDEssai()
+{
+    static const juce::AudioBuffer<float> passage = [] {
+        const int longueur = (int) (frequenceRendu * dureePassage);
+        juce::AudioBuffer<float> p (2, longueur);
+        for (int c = 0; c < 2; ++c)
+            p.copyFrom (c, 0, signalDEssai (longueur, frequenceRendu, (unsigned) c + 5).data(), longueur);
+        return p;
+    }();
+    return passage;
+}
+
+std::vector<int> positionsDesTrames (const quelmor::Analyseur& analyseur, int longueur)
+{
+    std::vector<int> trames;
+    for (int o = 0; (int) trames.size() < tramesRendu && o + analyseur.taille() <= longueur; o += analyseur.pas())
+        trames.push_back (o);
+    return trames;
+}
+
+void renduHorsLigne (benchmark::State& state)
+{
+    const auto& passage = passageDEssai();
+    quelmor::Analyseur analyseur (frequenceRendu);
+    const auto trames = positionsDesTrames (analyseur, passage.getNumSamples());
+    for (auto _ : state)
+    {
+        auto spectre = quelmor::Evaluateur::passe (passage, frequenceRendu, {}, repetitionsRendu, trames, analyseur);
+        benchmark::DoNotOptimize (spectre);
+    }
+    state.counters["trames"] = (double) trames.size();
+}
+
+// The engine alone, real-time kind, over what one render feeds it: the passage repeated,
+// as long as the render's, copied into a work buffer and processed in place by blocks.
+void moteurDuRendu (benchmark::State& state)
+{
+    const auto& passage = passageDEssai();
+    const int longueur = passage.getNumSamples();
+    quelmor::Correcteur reference;
+    reference.preparer (frequenceRendu, 2);
+    const int total = reference.latence() + repetitionsRendu * longueur;
+    juce::AudioBuffer<float> travail (2, total);
+
+    for (auto _ : state)
+    {
+        quelmor::Correcteur correcteur;
+        correcteur.preparer (frequenceRendu, 2);
+        for (int c = 0; c < 2; ++c)
+            for (int fait = 0; fait < total; fait += longueur)
+                travail.copyFrom (c, fait, passage, c, 0, std::min (longueur, total - fait));
+        for (int debut = 0; debut < total; debut += tailleBloc)
+        {
+            float* const bloc[2] = { travail.getWritePointer (0, debut), travail.getWritePointer (1, debut) };
+            correcteur.traiter (bloc, 2, std::min (tailleBloc, total - debut), {});
+        }
+        benchmark::DoNotOptimize (travail.getReadPointer (0));
+    }
+}
+
 const std::vector<std::vector<int64_t>> configurations = { { 2, 48000 }, { 1, 44100 }, { 2, 96000 } };
 
 BENCHMARK (moteur)->Args (configurations[0])->Args (configurations[1])->Args (configurations[2]);
 BENCHMARK (plancher)->Args (configurations[0])->Args (configurations[1])->Args (configurations[2]);
 BENCHMARK (fftJuce)->Arg (11)->Arg (12)->Arg (13);
 BENCHMARK (fftProjet)->Arg (11)->Arg (12)->Arg (13);
+BENCHMARK (renduHorsLigne)->Unit (benchmark::kMillisecond);
+BENCHMARK (moteurDuRendu)->Unit (benchmark::kMillisecond);
 
 /** Keeps each run's time per iteration so the ratios can be printed at the end. */
 class Releve : public benchmark::ConsoleReporter
@@ -195,5 +267,11 @@ int main (int argc, char** argv)
     for (int ordre : { 11, 12, 13 })
         std::printf ("FFT de JUCE / FFT du projet, N = %d : %.2f\n", 1 << ordre,
                      ratio ("fftJuce/" + std::to_string (ordre), "fftProjet/" + std::to_string (ordre)));
+    // These two are timed in milliseconds.
+    if (t.count ("renduHorsLigne"))
+        std::printf ("Rendu hors ligne (%.0f s stereo a %d Hz, %d repetitions, %d trames) : %.1f ms, "
+                     "rendu / moteur seul %.2f\n",
+                     dureePassage, (int) frequenceRendu, repetitionsRendu, tramesRendu, t["renduHorsLigne"],
+                     ratio ("renduHorsLigne", "moteurDuRendu"));
     return 0;
 }

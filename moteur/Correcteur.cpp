@@ -63,7 +63,7 @@ Consignes assainies (const Consignes& c) noexcept
 }
 } // namespace
 
-Correcteur::Correcteur() = default;
+Correcteur::Correcteur (Usage u) : usage (u) {}
 Correcteur::~Correcteur() = default;
 
 void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
@@ -190,7 +190,8 @@ void Correcteur::trame (const Consignes& consignes) noexcept
     detecteur.analyser (puissance.data(), consignes, *transformee);
     calculGain.calculer (puissance.data(), detecteur, consignes);
     appliquerEtResynthetiser();
-    publier();
+    if (usage == Usage::tempsReel)
+        publier();
 }
 
 void Correcteur::analyser() noexcept
@@ -201,11 +202,15 @@ void Correcteur::analyser() noexcept
 
 void Correcteur::calculerPuissance() noexcept
 {
+    // The first channel's power is written, not added to zeros, and a mono mean is left as it
+    // is: the same values, fewer passes.
     float* __restrict p = puissance.data();
-    std::fill (puissance.begin(), puissance.end(), 0.0f);
+    ecrirePuissances (voies.front().travail.data(), nombreBins, p);
+    if (voies.size() == 1)
+        return;
 
-    for (const auto& v : voies)
-        ajouterPuissances (v.travail.data(), nombreBins, p);
+    for (size_t c = 1; c < voies.size(); ++c)
+        ajouterPuissances (voies[c].travail.data(), nombreBins, p);
 
     const float parCanal = 1.0f / (float) nombreCanaux;
     for (int k = 0; k < nombreBins; ++k)
@@ -227,11 +232,13 @@ void Correcteur::appliquerEtResynthetiser() noexcept
             t[2 * k + 1] *= facteurs[k];
         }
 
-        transformee->inverse (t);
+        // The transform's 1/N is applied here, to each sample as inverse() would have, in the
+        // overlap-add's own pass.
+        const float echelleFft = transformee->inverseSansEchelle (t);
 
         float* __restrict acc = v.accumulateur.data();
         for (int j = 0; j < taille; ++j)
-            acc[j] += w[j] * t[j] * echelle;
+            acc[j] += w[j] * (t[j] * echelleFft) * echelle;
     }
 }
 

@@ -25,7 +25,15 @@ namespace quelmor
 class Correcteur
 {
 public:
-    Correcteur();
+    /** Who listens: a host in real time, with an editor reading the snapshot, or an offline
+        render that nobody displays, which never fills the snapshot nor takes its lock. */
+    enum class Usage
+    {
+        tempsReel,
+        horsLigne
+    };
+
+    explicit Correcteur (Usage usage = Usage::tempsReel);
     ~Correcteur();
 
     Correcteur (const Correcteur&) = delete;
@@ -41,7 +49,8 @@ public:
     void traiter (float* const* canaux, int nombrePointeurs, int nombreEchantillons,
                   const Consignes& consignes) noexcept;
 
-    /** Copies the display snapshot; for the editor's timer, any thread but the audio one. */
+    /** Copies the display snapshot; for the editor's timer, any thread but the audio one.
+        An offline engine's snapshot stays empty. */
     void lireApercu (Apercu& copie);
 
     double frequenceEchRetenue() const noexcept { return frequenceEch; }
@@ -76,6 +85,7 @@ private:
     void appliquerEtResynthetiser() noexcept;
     void publier() noexcept;
 
+    const Usage usage;
     double frequenceEch = 48000.0;
     int taille = 2048, pas = 512, nombreBins = 1025, nombreCanaux = 2;
     bool prepare = false;

@@ -2,7 +2,7 @@
 
 #include "moteur/Approximations.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +32,7 @@ void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
     gainBrut.assign (b, 0.0f);
     gainLisse.assign (b, 0.0f);
     facteur.assign (b, 1.0f);
+    puissanceZone.assign (b, 0.0f);
     puissanceCorrigee.assign (b, 0.0f);
     inclinaison.resize (b);
     hausseMaxVoix.resize (b);
@@ -121,11 +122,15 @@ void Coupe::rattraper (const float* __restrict p) noexcept
 {
     const float* __restrict z = attenuationZone.data();
     const float* __restrict lisse = gainLisse.data();
-    float* __restrict apres = puissanceCorrigee.data();
 
     // The zone's power before and after the correction, for a make-up that restores it slowly.
+    float* __restrict zone = puissanceZone.data();
+    float* __restrict apres = puissanceCorrigee.data();
     for (int k = 0; k < bins; ++k)
-        apres[k] = z[k] * p[k] * approximations::rapportPuissance (lisse[k]);
+    {
+        zone[k] = z[k] * p[k];
+        apres[k] = zone[k] * approximations::rapportPuissance (lisse[k]);
+    }
 
     // Four partial sums each, so the additions do not wait on one another.
     double s1[4] = {}, s2[4] = {};
@@ -133,17 +138,17 @@ void Coupe::rattraper (const float* __restrict p) noexcept
     for (; k + 3 < bins; k += 4)
         for (int j = 0; j < 4; ++j)
         {
-            s1[j] += (double) (z[k + j] * p[k + j]);
+            s1[j] += (double) zone[k + j];
             s2[j] += (double) apres[k + j];
         }
     for (; k < bins; ++k)
     {
-        s1[0] += (double) (z[k] * p[k]);
+        s1[0] += (double) zone[k];
         s2[0] += (double) apres[k];
     }
     const double avant = s1[0] + s1[1] + s1[2] + s1[3];
     const double corrigee = s2[0] + s2[1] + s2[2] + s2[3];
-    coupeMaxTrame = std::min (0.0f, *std::min_element (gainLisse.begin(), gainLisse.end()));
+    coupeMaxTrame = std::min (0.0f, juce::FloatVectorOperations::findMinimum (lisse, bins));
 
     const float cible = (avant > 1e-12 && corrigee > 1e-12)
                             ? approximations::borner ((float) (10.0 * std::log10 (avant / corrigee)), -rattrapageLimite, rattrapageLimite)

@@ -37,7 +37,8 @@ private:
     Lisseur lisseurGain;
 
     std::vector<float> attenuationZone; // Z: 1 inside the zone, fading over a third of an octave
-    std::vector<float> gainBrut, gainLisse, facteur, puissanceCorrigee;
+    std::vector<float> gainBrut, gainLisse, facteur;
+    std::vector<float> puissanceZone, puissanceCorrigee; // Z · P before and after the gains
     std::vector<float> inclinaison;           // tilt shape, −1 … 1, 0 at 1 kHz
     std::vector<float> hausseMaxVoix, hausseMaxInstrument; // largest balance boost, dB
 

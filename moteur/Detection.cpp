@@ -2,7 +2,7 @@
 
 #include "moteur/Approximations.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +31,33 @@ float ponderation (double f, double debut, double plein, double coude, double pe
         return 1.0f;
     return (float) std::max (plancher, 1.0 - (f - coude) / pente);
 }
+
+/** One step of a one-pole average with coefficient a, as every slow statistic here takes it. */
+inline float suivre (float lente, float valeur, float a) noexcept
+{
+    return a * lente + (1.0f - a) * valeur;
+}
+
+/** One pass for the three averages that follow an active frame bin by bin: the two harmonic
+    masks over 2 seconds and the bounded protrusion L24 − L3 over 3 seconds. */
+void suivreTrame (float* __restrict tousLent, float* __restrict bassesLent, float* __restrict saillieLongue,
+                  const float* __restrict tous, const float* __restrict basses, const float* __restrict fin24,
+                  const float* __restrict tiers3, int bins, float a2, float a3) noexcept
+{
+    for (int k = 0; k < bins; ++k)
+    {
+        tousLent[k] = suivre (tousLent[k], tous[k], a2);
+        bassesLent[k] = suivre (bassesLent[k], basses[k], a2);
+        const float saillie = approximations::borner (fin24[k] - tiers3[k], -6.0f, 12.0f);
+        saillieLongue[k] = suivre (saillieLongue[k], saillie, a3);
+    }
+}
+
+/** For Lisseur::parcourir: each mean stored as its level in dB. */
+auto enNiveaux (float* __restrict niveaux) noexcept
+{
+    return [niveaux] (size_t k, float moyenne) { niveaux[k] = approximations::niveauDb (moyenne); };
+}
 } // namespace
 
 void Detection::preparer (double frequenceEch, int n, const std::vector<float>& fenetre,
@@ -48,11 +75,12 @@ void Detection::preparer (double frequenceEch, int n, const std::vector<float>& 
     large.construire (bins, largeurBin, 1.5);
     sixieme.construire (bins, largeurBin, 1.0 / 6.0);
     sommes.assign ((size_t) bins + 1, 0.0);
+    sommesLent.assign ((size_t) bins + 1, 0.0);
 
     const auto zero = [this] (std::vector<float>& v) { v.assign ((size_t) bins, 0.0f); };
-    for (auto* v : { &s24, &s3, &l24, &l3, &lent, &lentLarge, &lentSixieme, &nLentLarge, &nDetail,
+    for (auto* v : { &s24, &l24, &l3, &lent, &nLentLarge, &nDetail,
                      &masqueTous, &masqueBas, &masqueTousLent, &masqueBasLent,
-                     &saillieLongue, &saillieLongueTiers, &saillieInstantanee, &coupeVoulue })
+                     &saillieLongue, &saillieLongueTiers, &coupeVoulue })
         zero (*v);
 
     poidsVoix.resize ((size_t) bins);
@@ -74,21 +102,25 @@ void Detection::preparer (double frequenceEch, int n, const std::vector<float>& 
     aEteActif = false;
     actif = false;
     detailAJour = false;
+    saillieTiersAJour = false;
 }
 
 void Detection::analyser (const float* p, const Consignes& consignes, const Transformee& fft) noexcept
 {
     modeInstrument = consignes.mode;
 
-    // Smoothed spectra: both from one set of running sums.
+    // Smoothed spectra: both from one set of running sums, turned into levels as they are made.
     Lisseur::cumuler (p, bins, sommes.data());
-    fin.moyenner (sommes.data(), s24.data());
-    tiers.moyenner (sommes.data(), s3.data());
-    versNiveaux (s24.data(), l24.data());
-    versNiveaux (s3.data(), l3.data());
+    float* __restrict moyenne24 = s24.data();
+    float* __restrict niveau24 = l24.data();
+    fin.parcourir (sommes.data(), [moyenne24, niveau24] (size_t k, float moyenne) {
+        moyenne24[k] = moyenne;
+        niveau24[k] = approximations::niveauDb (moyenne);
+    });
+    tiers.parcourir (sommes.data(), enNiveaux (l3.data()));
 
     // Level gate.
-    picTrame = *std::max_element (l24.begin(), l24.end());
+    picTrame = juce::FloatVectorOperations::findMaximum (l24.data(), bins);
     maintienPic = std::max (maintienPic - chuteMaintien, picTrame);
     actif = picTrame > niveauMinimum && picTrame > maintienPic - ecartAuMaintien;
 
@@ -113,9 +145,8 @@ void Detection::versNiveaux (const float* __restrict puissances, float* __restri
 
 void Detection::moyenneLente (float* __restrict lente, const float* __restrict valeur, float a) const noexcept
 {
-    const float b = 1.0f - a;
     for (int k = 0; k < bins; ++k)
-        lente[k] = a * lente[k] + b * valeur[k];
+        lente[k] = suivre (lente[k], valeur[k], a);
 }
 
 void Detection::suivreSpectreLent() noexcept
@@ -127,10 +158,8 @@ void Detection::suivreSpectreLent() noexcept
         moyenneLente (lent.data(), s24.data(), a3);
     aEteActif = true;
 
-    Lisseur::cumuler (lent.data(), bins, sommes.data());
-    large.moyenner (sommes.data(), lentLarge.data());
-    sixieme.moyenner (sommes.data(), lentSixieme.data());
-    versNiveaux (lentLarge.data(), nLentLarge.data());
+    Lisseur::cumuler (lent.data(), bins, sommesLent.data());
+    large.parcourir (sommesLent.data(), enNiveaux (nLentLarge.data()));
     detailAJour = false;
 }
 
@@ -140,7 +169,7 @@ void Detection::mettreDetailAJour() noexcept
     if (detailAJour && detailInstrument == modeInstrument)
         return;
     if (modeInstrument)
-        versNiveaux (lentSixieme.data(), nDetail.data());
+        sixieme.parcourir (sommesLent.data(), enNiveaux (nDetail.data()));
     else
         versNiveaux (lent.data(), nDetail.data());
     detailAJour = true;
@@ -149,17 +178,17 @@ void Detection::mettreDetailAJour() noexcept
 
 void Detection::suivreMasquesEtSaillie() noexcept
 {
-    moyenneLente (masqueTousLent.data(), masqueTous.data(), a2);
-    moyenneLente (masqueBasLent.data(), masqueBas.data(), a2);
+    suivreTrame (masqueTousLent.data(), masqueBasLent.data(), saillieLongue.data(), masqueTous.data(),
+                 masqueBas.data(), l24.data(), l3.data(), bins, a2, a3);
+    saillieTiersAJour = false;
+}
 
-    const float* __restrict fin24 = l24.data();
-    const float* __restrict tiers3 = l3.data();
-    float* __restrict saillie = saillieInstantanee.data();
-    for (int k = 0; k < bins; ++k)
-        saillie[k] = approximations::borner (fin24[k] - tiers3[k], -6.0f, 12.0f);
-    moyenneLente (saillieLongue.data(), saillie, a3);
-
+void Detection::mettreSaillieTiersAJour() noexcept
+{
+    if (saillieTiersAJour)
+        return;
     tiers.lisser (saillieLongue.data(), saillieLongueTiers.data());
+    saillieTiersAJour = true;
 }
 
 void Detection::construireMasques (bool instrument) noexcept
@@ -226,6 +255,7 @@ void Detection::calculerCoupe (const Consignes& consignes) noexcept
         return;
 
     // Persistent ringing: its own threshold (3 dB down to 1.5) and slope (2 up to 4.5).
+    mettreSaillieTiersAJour();
     const float seuilLong = 3.0f - 1.5f * r;
     const float penteLongue = 2.0f + 2.5f * r;
     const float* __restrict lt = saillieLongue.data();

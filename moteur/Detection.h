@@ -48,6 +48,7 @@ private:
     void suivreSpectreLent() noexcept;
     void suivreMasquesEtSaillie() noexcept;
     void mettreDetailAJour() noexcept;
+    void mettreSaillieTiersAJour() noexcept;
     void construireMasques (bool instrument) noexcept;
     void calculerCoupe (const Consignes& consignes) noexcept;
 
@@ -57,13 +58,13 @@ private:
     bool modeInstrument = false;
 
     Lisseur fin, tiers, large, sixieme;
-    std::vector<double> sommes; // running sums shared by the two smoothings of one array
+    std::vector<double> sommes;     // running sums shared by the two smoothings of one array
+    std::vector<double> sommesLent; // the slow spectrum's, kept for its detail in "Instrument"
 
-    std::vector<float> s24, s3, l24, l3;
-    std::vector<float> lent, lentLarge, lentSixieme;   // slow spectrum (power) and its smoothings
+    std::vector<float> s24, l24, l3;                  // 1/24-octave power, its level, the 1/3-octave level
+    std::vector<float> lent;                          // slow spectrum (power)
     std::vector<float> nLentLarge, nDetail;           // the trend and the mode's detail, in dB
     std::vector<float> masqueTous, masqueBas, masqueTousLent, masqueBasLent;
-    std::vector<float> saillieInstantanee;                // L24 − L3, bounded, dB
     std::vector<float> saillieLongue, saillieLongueTiers; // long-term protrusion LT and LT3, dB
     std::vector<float> poidsVoix, poidsInstrument, poidsInstrumentEquilibre;
     std::vector<float> coupeVoulue;
@@ -73,5 +74,6 @@ private:
     float maintienPic = -300.0f, picTrame = -300.0f, f0 = 0.0f;
     bool aEteActif = false, actif = false;
     bool detailAJour = false, detailInstrument = false;
+    bool saillieTiersAJour = false; // LT3 follows LT; only "Instrument" reads it
 };
 } // namespace quelmor

@@ -56,6 +56,7 @@ void EstimateurHauteur<T>::preparer (double frequenceEch, const std::vector<floa
         correction[k] = wac[k] > 0.0 ? static_cast<T> (wac[0] / wac[k]) : T (0);
 
     autocorrelation.assign ((size_t) (2 * n), 0.0f);
+    normalisees.assign (correction.size(), T (0));
 }
 
 template <typename T>
@@ -76,28 +77,34 @@ double EstimateurHauteur<T>::estimer (const T* puissances, int bins, const Trans
         r[2 * k + 1] = 0.0f;
     }
     std::fill (r + 2 * utiles, r + n + 2, 0.0f);
-    fft.inverse (r);
+    // Only lag 0 and the lags searched are read: the transform's scale is applied to those.
+    const float echelle = fft.inverseSansEchelle (r);
+    const auto decalage = [r, echelle] (int k) { return r[k] * echelle; };
 
-    const T r0 = r[0];
+    const T r0 = decalage (0);
     if (! (r0 > Planchers<T>::energie))
     {
         ecrireForce (T (0));
         return 0.0;
     }
 
+    // Each lag's normalised value once, for the maximum and then the peak search.
     const T inverseR0 = T (1) / r0;
-    const auto normalisee = [&] (int k) { return r[k] * inverseR0 * correction[(size_t) k]; };
+    T* __restrict normalisee = normalisees.data();
+    const T* __restrict c = correction.data();
+    for (int k = lagMin; k <= lagMax; ++k)
+        normalisee[k] = decalage (k) * inverseR0 * c[k];
 
-    T maximum = lagMin <= lagMax ? normalisee (lagMin) : T (0);
+    T maximum = lagMin <= lagMax ? normalisee[lagMin] : T (0);
     for (int k = lagMin + 1; k <= lagMax; ++k)
-        maximum = std::max (maximum, normalisee (k));
+        maximum = std::max (maximum, normalisee[k]);
     ecrireForce (maximum);
     if (maximum < T (correlationMinimum))
         return 0.0;
 
     for (int k = lagMin + 1; k < lagMax; ++k)
     {
-        const T avant = normalisee (k - 1), ici = normalisee (k), apres = normalisee (k + 1);
+        const T avant = normalisee[k - 1], ici = normalisee[k], apres = normalisee[k + 1];
         if (ici >= T (fractionDuMaximum) * maximum && ici >= avant && ici >= apres)
         {
             const T d = avant - T (2) * ici + apres;

@@ -32,6 +32,7 @@ private:
     int lagMin = 2, lagMax = 0;
     std::vector<T> correction;          // wac[0] / wac[k], the window's autocorrelation wac
     std::vector<float> autocorrelation; // 2N scratch
+    std::vector<T> normalisees;         // scratch: the autocorrelation over r0, window undone, per lag
 };
 
 extern template class EstimateurHauteur<float>;

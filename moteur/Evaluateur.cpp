@@ -133,7 +133,7 @@ std::optional<SpectreCumule> Evaluateur::passe (const juce::AudioBuffer<float>& 
     // With fewer than one repetition the frames would lie before the buffer.
     const int r = std::max (1, repetitions);
 
-    auto moteur = std::make_unique<Correcteur>();
+    auto moteur = std::make_unique<Correcteur> (Correcteur::Usage::horsLigne);
     moteur->preparer (frequenceEch, canaux);
     const int ne = moteur->latence();
     const int traites = moteur->canaux();

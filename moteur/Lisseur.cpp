@@ -49,9 +49,7 @@ void Lisseur::cumuler (const float* x, int bins, double* s) noexcept
 
 void Lisseur::moyenner (const double* s, float* y) const noexcept
 {
-    const auto bins = premiers.size();
-    for (size_t i = 0; i < bins; ++i)
-        y[i] = (float) ((s[apresDerniers[i]] - s[premiers[i]]) * inverseNombre[i]);
+    parcourir (s, [y] (size_t i, float moyenne) { y[i] = moyenne; });
 }
 
 void Lisseur::lisser (const float* x, float* y) noexcept

@@ -26,6 +26,19 @@ public:
     /** The smoothing, from running sums made by cumuler(). */
     void moyenner (const double* sommes, float* y) const noexcept;
 
+    /** The same means, each handed to ecrire (i, moyenne) as it is made: for a caller that turns
+        them into something else in the same pass. */
+    template <typename Ecrire>
+    void parcourir (const double* __restrict sommes, Ecrire ecrire) const noexcept
+    {
+        const std::size_t bins = premiers.size();
+        const int* __restrict debuts = premiers.data();
+        const int* __restrict fins = apresDerniers.data();
+        const double* __restrict inverses = inverseNombre.data();
+        for (std::size_t i = 0; i < bins; ++i)
+            ecrire (i, (float) ((sommes[fins[i]] - sommes[debuts[i]]) * inverses[i]));
+    }
+
     int bas (int i) const noexcept { return premiers[(std::size_t) i]; }
     int haut (int i) const noexcept { return derniers[(std::size_t) i]; }
 

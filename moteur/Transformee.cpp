@@ -57,24 +57,43 @@ struct Transformee::Impl
             fftwf_cleanup();
     }
 
+    // A caller's buffer aligned like the work area is transformed where it lies, by the same
+    // plan (FFTW's new-array execution): the same arithmetic, without the two copies.
+    bool aligneCommeTampon (const float* donnees) const noexcept
+    {
+        return fftwf_alignment_of (const_cast<float*> (donnees)) == alignementTampon;
+    }
+
     void avant (float* donnees) const noexcept
     {
+        if (aligneCommeTampon (donnees))
+        {
+            fftwf_execute_dft_r2c (planAvant, donnees, reinterpret_cast<fftwf_complex*> (donnees));
+            return;
+        }
         std::copy (donnees, donnees + n, tampon);
         fftwf_execute (planAvant);
         std::copy (tampon, tampon + n + 2, donnees);
     }
 
-    void inverse (float* donnees) const noexcept
+    float inverseSansEchelle (float* donnees) const noexcept
     {
-        std::copy (donnees, donnees + n + 2, tampon);
-        fftwf_execute (planInverse);
-        const float echelle = 1.0f / (float) n;
-        for (int i = 0; i < n; ++i)
-            donnees[i] = tampon[i] * echelle;
+        if (aligneCommeTampon (donnees))
+        {
+            fftwf_execute_dft_c2r (planInverse, reinterpret_cast<fftwf_complex*> (donnees), donnees);
+        }
+        else
+        {
+            std::copy (donnees, donnees + n + 2, tampon);
+            fftwf_execute (planInverse);
+            std::copy (tampon, tampon + n, donnees);
+        }
+        return 1.0f / (float) n;
     }
 
     int n;
     float* tampon; // in-place work area: N reals, or N/2 + 1 complex values
+    int alignementTampon = fftwf_alignment_of (tampon);
     fftwf_plan planAvant = nullptr;
     fftwf_plan planInverse = nullptr;
 };
@@ -86,7 +105,13 @@ struct Transformee::Impl
     explicit Impl (int n) : fft (juce::roundToInt (std::log2 ((double) n))) {}
 
     void avant (float* donnees) const noexcept { fft.performRealOnlyForwardTransform (donnees, true); }
-    void inverse (float* donnees) const noexcept { fft.performRealOnlyInverseTransform (donnees); }
+
+    // JUCE's inverse divides by N itself.
+    float inverseSansEchelle (float* donnees) const noexcept
+    {
+        fft.performRealOnlyInverseTransform (donnees);
+        return 1.0f;
+    }
 
     juce::dsp::FFT fft;
 };
@@ -101,6 +126,14 @@ Transformee::Transformee (int ordre)
 Transformee::~Transformee() = default;
 
 void Transformee::avant (float* donnees) const noexcept { impl->avant (donnees); }
-void Transformee::inverse (float* donnees) const noexcept { impl->inverse (donnees); }
+float Transformee::inverseSansEchelle (float* donnees) const noexcept { return impl->inverseSansEchelle (donnees); }
+
+void Transformee::inverse (float* donnees) const noexcept
+{
+    const float echelle = impl->inverseSansEchelle (donnees);
+    if (echelle != 1.0f)
+        for (int i = 0; i < taille_; ++i)
+            donnees[i] *= echelle;
+}
 
 } // namespace quelmor

@@ -26,6 +26,11 @@ public:
     void avant (float* donnees) const noexcept;
     void inverse (float* donnees) const noexcept;
 
+    /** The inverse transform, leaving the scale to the caller, which folds it into its own pass
+        over the samples: returns the factor each sample still needs (1/N, or 1 where the
+        backend divides by itself). Multiplying by it gives exactly what inverse() gives. */
+    float inverseSansEchelle (float* donnees) const noexcept;
+
 private:
     struct Impl;
     int taille_;

@@ -140,6 +140,36 @@ TEST (Correcteur, LeDecoupageEnBlocsNeChangePasLeFlux)
     }
 }
 
+TEST (Correcteur, HorsLigneMemeSonSansApercu)
+{
+    // The offline engine only stops publishing: same sound, in both modes and frame sizes.
+    struct Cas { double frequenceEch; int canaux; bool instrument; };
+    const Cas cas[] = { { 48000.0, 2, false }, { 44100.0, 1, true }, { 96000.0, 2, true } };
+
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (c.frequenceEch);
+        Consignes consignes;
+        consignes.mode = c.instrument;
+        const auto entree = bruit (c.canaux, 30000, 9);
+
+        Correcteur tempsReel;
+        tempsReel.preparer (c.frequenceEch, c.canaux);
+        Correcteur horsLigne (Correcteur::Usage::horsLigne);
+        horsLigne.preparer (c.frequenceEch, c.canaux);
+
+        EXPECT_EQ (traiterParBlocs (horsLigne, entree, { 512 }, consignes),
+                   traiterParBlocs (tempsReel, entree, { 512 }, consignes));
+
+        quelmor::Apercu apercu;
+        tempsReel.lireApercu (apercu);
+        EXPECT_FALSE (apercu.spectre.empty()); // the same frames do fill a real-time snapshot
+        horsLigne.lireApercu (apercu);
+        EXPECT_TRUE (apercu.spectre.empty());
+        EXPECT_TRUE (apercu.gains.empty());
+    }
+}
+
 TEST (Correcteur, UneNouvellePreparationRepartDeZero)
 {
     // Re-prepared in the middle of playback, the engine behaves exactly like a new one.
@@ -252,6 +282,35 @@ bool transformeJuste (const quelmor::Transformee& fft)
 
 // The planner's state goes with the last transform: one that ends must leave the others working,
 // and a new one after all have gone must plan afresh.
+TEST (Transformee, LeMemeResultatQuelQueSoitLAlignement)
+{
+    // A buffer may be transformed where it lies or through the transform's own work area,
+    // depending on its address: both must give the same bits, or the sound would depend on it.
+    for (int ordre : { 11, 12, 13 })
+    {
+        SCOPED_TRACE (ordre);
+        const quelmor::Transformee fft (ordre);
+        const int n = fft.taille();
+        const auto signal = bruit (1, n, (unsigned) ordre)[0];
+
+        std::vector<std::vector<float>> resultats;
+        std::vector<float> stockage ((size_t) (2 * n + 8));
+        for (int decalage = 0; decalage < 4; ++decalage)
+        {
+            float* x = stockage.data() + decalage;
+            std::fill (x, x + 2 * n, 0.0f);
+            std::copy (signal.begin(), signal.end(), x);
+            fft.avant (x);
+            std::vector<float> resultat (x, x + n + 2);
+            fft.inverse (x);
+            resultat.insert (resultat.end(), x, x + n);
+            resultats.push_back (std::move (resultat));
+        }
+        for (size_t d = 1; d < resultats.size(); ++d)
+            EXPECT_EQ (resultats[d], resultats[0]) << "decalage " << d;
+    }
+}
+
 TEST (Transformee, LesAutresSurviventALaFinDUne)
 {
     auto premiere = std::make_unique<quelmor::Transformee> (11);
