@@ -5,12 +5,13 @@
 #include "autoreglage/recherche/AnalysePassage.h"
 #include "tests/Passages.h"
 
+#include "Releve.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,13 +63,16 @@ void analyse (benchmark::State& state)
     state.SetLabel (p.nom);
 }
 
-/** From the raised flag to the analysis' return, for a flag raised while the search renders. */
+/** From the raised flag to the analysis' return, for a flag raised `state.range (0)` ms after the
+    analysis of the longest passage started. */
 void arret (benchmark::State& state)
 {
-    const auto& p = passages()[3];
+    const auto& p = passages()[2];
+    int interrompues = 0;
     for (auto _ : state)
     {
         std::atomic<bool> drapeau { false };
+        std::atomic<bool> interrompue { false };
         std::atomic<double> fin { 0.0 };
         std::thread calcul ([&] {
             try
@@ -77,6 +81,7 @@ void arret (benchmark::State& state)
             }
             catch (const quelmor::autoreglage::CalculInterrompu&)
             {
+                interrompue = true;
             }
             fin = juce::Time::getMillisecondCounterHiRes();
         });
@@ -84,8 +89,11 @@ void arret (benchmark::State& state)
         const double leve = juce::Time::getMillisecondCounterHiRes();
         drapeau = true;
         calcul.join();
+        interrompues += interrompue ? 1 : 0;
         state.SetIterationTime (std::max (0.0, fin.load() - leve) / 1000.0);
     }
+    // An analysis that ended before the flag says nothing about the delay.
+    state.counters["interrompues"] = interrompues;
 }
 
 BENCHMARK (analyse)
@@ -93,29 +101,8 @@ BENCHMARK (analyse)
     ->Iterations (2)
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);
-BENCHMARK (arret)->Arg (120)->Arg (250)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (arret)->Arg (10)->Arg (40)->Arg (80)->Arg (150)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 
-/** Keeps each run's time per iteration so the ratios can be printed at the end. */
-class Releve : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        // The fastest repetition: on a shared machine, the others measure the neighbours too.
-        // The stop delay keeps its slowest, the figure that matters to a host closing a project.
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-            {
-                const auto nom = r.run_name.str();
-                const double t = r.GetAdjustedRealTime();
-                const bool lent = nom.rfind ("arret", 0) == 0;
-                temps[nom] = temps.count (nom) ? (lent ? std::max (temps[nom], t) : std::min (temps[nom], t)) : t;
-            }
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, double> temps;
-};
 } // namespace
 
 int main (int argc, char** argv)
@@ -132,27 +119,17 @@ int main (int argc, char** argv)
         std::printf ("%s : %s\n", p.nom, seul.resume.toRawUTF8());
     }
 
-    std::vector<char*> arguments (argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=3";
-    if (std::none_of (argv, argv + argc, [] (const char* a) { return std::string (a).rfind ("--benchmark_repetitions", 0) == 0; }))
-        arguments.push_back (repetitions.data());
-    int nombre = (int) arguments.size();
-    benchmark::Initialize (&nombre, arguments.data());
-    Releve releve;
-    benchmark::RunSpecifiedBenchmarks (&releve);
-
-    auto& t = releve.temps;
-    const auto temps = [&] (const std::string& nom) { return t.count (nom) ? t[nom] : 0.0; };
+    bench::Releve releve;
+    bench::executer (argc, argv, releve);
     std::printf ("\n");
     for (size_t i = 0; i < passages().size(); ++i)
     {
         const auto cle = [&] (int fils) { return "analyse/" + std::to_string (i) + "/" + std::to_string (fils) + "/iterations:2/real_time"; };
-        const double seq = temps (cle (1)), par = temps (cle (2));
-        std::printf ("%-28s sequentiel %6.0f ms, deux fils %6.0f ms, rapport %.2f\n", passages()[i].nom, seq, par,
-                     par > 0.0 ? seq / par : 0.0);
+        std::printf ("%-28s sequentiel %6.0f ms, deux fils %6.0f ms, rapport %.2f\n", passages()[i].nom,
+                     releve.temps (cle (1)), releve.temps (cle (2)), releve.rapport (cle (1), cle (2)));
     }
-    for (const char* attente : { "120", "250" })
+    for (const char* attente : { "10", "40", "80", "150" })
         std::printf ("Arret demande apres %s ms : rendu en %.1f ms au pire\n", attente,
-                     temps (std::string ("arret/") + attente + "/iterations:5/manual_time"));
+                     releve.pire (std::string ("arret/") + attente + "/iterations:5/manual_time"));
     return 0;
 }

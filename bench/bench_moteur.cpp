@@ -8,13 +8,14 @@
 #include "moteur/Trame.h"
 #include "moteur/Transformee.h"
 
+#include "Releve.h"
+
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,49 +218,19 @@ BENCHMARK (fftProjet)->Arg (11)->Arg (12)->Arg (13);
 BENCHMARK (renduHorsLigne)->Unit (benchmark::kMillisecond);
 BENCHMARK (moteurDuRendu)->Unit (benchmark::kMillisecond);
 
-/** Keeps each run's time per iteration so the ratios can be printed at the end. */
-class Releve : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        // The fastest repetition: on a shared machine, the others measure the neighbours too.
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-            {
-                const auto nom = r.run_name.str();
-                const double t = r.GetAdjustedRealTime();
-                temps[nom] = temps.count (nom) ? std::min (temps[nom], t) : t;
-            }
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, double> temps;
-};
 } // namespace
 
 int main (int argc, char** argv)
 {
-    // Three repetitions unless told otherwise; the ratios use the fastest of each.
-    std::vector<char*> arguments (argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=3";
-    if (std::none_of (argv, argv + argc, [] (const char* a) { return std::string (a).rfind ("--benchmark_repetitions", 0) == 0; }))
-        arguments.push_back (repetitions.data());
-    int nombre = (int) arguments.size();
-    benchmark::Initialize (&nombre, arguments.data());
-    Releve releve;
-    benchmark::RunSpecifiedBenchmarks (&releve);
-
-    auto& t = releve.temps;
-    const auto ratio = [&] (const std::string& a, const std::string& b) {
-        return t.count (a) && t.count (b) && t[b] > 0.0 ? t[a] / t[b] : 0.0;
-    };
+    bench::Releve releve;
+    bench::executer (argc, argv, releve);
+    const auto ratio = [&] (const std::string& a, const std::string& b) { return releve.rapport (a, b); };
 
     std::printf ("\n");
     for (const auto& config : configurations)
     {
         const auto nom = std::to_string (config[0]) + "/" + std::to_string (config[1]);
-        const double tempsParBloc = t.count ("moteur/" + nom) ? t["moteur/" + nom] : 0.0;
+        const double tempsParBloc = releve.temps ("moteur/" + nom);
         std::printf ("%s a %d Hz : moteur / plancher FFT %.2f, temps reel x %.0f\n",
                      config[0] == 1 ? "Mono" : "Stereo", (int) config[1], ratio ("moteur/" + nom, "plancher/" + nom),
                      tempsParBloc > 0.0 ? (tailleBloc / (double) config[1]) * 1e9 / tempsParBloc : 0.0);
@@ -268,10 +239,10 @@ int main (int argc, char** argv)
         std::printf ("FFT de JUCE / FFT du projet, N = %d : %.2f\n", 1 << ordre,
                      ratio ("fftJuce/" + std::to_string (ordre), "fftProjet/" + std::to_string (ordre)));
     // These two are timed in milliseconds.
-    if (t.count ("renduHorsLigne"))
+    if (releve.temps ("renduHorsLigne") > 0.0)
         std::printf ("Rendu hors ligne (%.0f s stereo a %d Hz, %d repetitions, %d trames) : %.1f ms, "
                      "rendu / moteur seul %.2f\n",
-                     dureePassage, (int) frequenceRendu, repetitionsRendu, tramesRendu, t["renduHorsLigne"],
+                     dureePassage, (int) frequenceRendu, repetitionsRendu, tramesRendu, releve.temps ("renduHorsLigne"),
                      ratio ("renduHorsLigne", "moteurDuRendu"));
     return 0;
 }

@@ -4,12 +4,13 @@
 #include "processeur/SonadrinProcessor.h"
 #include "tests/Passages.h"
 
+#include "Releve.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -78,42 +79,16 @@ void pendantLeCalcul (benchmark::State& state)
 BENCHMARK (inactif)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (pendantLeCalcul)->Arg (0)->Arg (30)->Arg (60)->Arg (100)->Iterations (5)->UseManualTime()->Unit (benchmark::kMillisecond);
 
-/** Keeps the slowest repetition of each: the wait a host may meet. */
-class Releve : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns (const std::vector<Run>& runs) override
-    {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-            {
-                const auto nom = r.run_name.str();
-                temps[nom] = std::max (temps.count (nom) ? temps[nom] : 0.0, r.GetAdjustedRealTime());
-            }
-        ConsoleReporter::ReportRuns (runs);
-    }
-
-    std::map<std::string, double> temps;
-};
 } // namespace
 
 int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    std::vector<char*> arguments (argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=3";
-    if (std::none_of (argv, argv + argc, [] (const char* a) { return std::string (a).rfind ("--benchmark_repetitions", 0) == 0; }))
-        arguments.push_back (repetitions.data());
-    int nombre = (int) arguments.size();
-    benchmark::Initialize (&nombre, arguments.data());
-    Releve releve;
-    benchmark::RunSpecifiedBenchmarks (&releve);
-
-    auto& t = releve.temps;
-    const auto temps = [&] (const std::string& nom) { return t.count (nom) ? t[nom] : 0.0; };
-    std::printf ("\nDestruction d'un processeur inactif : %.1f ms au pire\n", temps ("inactif/iterations:5/manual_time"));
+    bench::Releve releve;
+    bench::executer (argc, argv, releve);
+    std::printf ("\nDestruction d'un processeur inactif : %.1f ms au pire\n", releve.pire ("inactif/iterations:5/manual_time"));
     for (const char* apres : { "0", "30", "60", "100" })
         std::printf ("Destruction %s ms apres le debut du calcul de l'Auto : %.1f ms au pire\n", apres,
-                     temps (std::string ("pendantLeCalcul/") + apres + "/iterations:5/manual_time"));
+                     releve.pire (std::string ("pendantLeCalcul/") + apres + "/iterations:5/manual_time"));
     return 0;
 }
