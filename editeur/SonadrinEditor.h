@@ -1,0 +1,166 @@
+#pragma once
+
+#include "autoreglage/Affichage.h"
+#include "editeur/Palette.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+/** The plug-in window. For now it holds the window's controls, each a component that draws
+    itself completely; the window that places and binds them comes next. */
+class SonadrinEditor
+{
+public:
+    class Bouton;
+    class Pilule;
+    class BoutonAuto;
+    class Onglets;
+    class ChoixAB;
+    class LigneAuto;
+};
+
+/** A rotary knob on the picture: dial, value arc and pointer above its title, value and
+    description. Its invisible slider takes the mouse; a double-click or an Alt-click goes back to
+    the parameter's default, in one gesture. */
+class SonadrinEditor::Bouton : public juce::Component
+{
+public:
+    Bouton (juce::AudioProcessorValueTreeState& etat, const juce::String& identifiant, const juce::String& titre,
+            const juce::String& description, bool centre, const juce::String& suffixe);
+    ~Bouton() override;
+
+    void changerDescription (const juce::String& texte);
+    juce::Slider& molette() noexcept { return curseur; }
+    /** The value as the knob writes it: a whole number, with the unit unless centred. */
+    juce::String texteValeur() const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    juce::Slider curseur;
+    std::unique_ptr<juce::SliderParameterAttachment> attache;
+    juce::String titre, description, suffixe;
+    bool centre;
+};
+
+/** A pill-shaped push button on a card: it acts on a release over it. */
+class SonadrinEditor::Pilule : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    explicit Pilule (const juce::String& texte);
+    ~Pilule() override;
+
+    void changerTexte (const juce::String& nouveau);
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    std::function<void()> surClic;
+
+private:
+    juce::String texte;
+    bool survol = false;
+};
+
+/** The Auto button: accent-coloured while idle, white with the capture's progress while it
+    listens and computes, white with a warm outline while the result can be undone. */
+class SonadrinEditor::BoutonAuto : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    BoutonAuto();
+    ~BoutonAuto() override;
+
+    /** What the Auto shows now; repaints. */
+    void montrer (const juce::String& texte, quelmor::autoreglage::EtatAuto etat, float progression);
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+    std::function<void()> surClic;
+
+private:
+    juce::String texte { "AUTO" };
+    quelmor::autoreglage::EtatAuto etat = quelmor::autoreglage::EtatAuto::Repos;
+    float progression = 0.0f;
+    bool survol = false;
+};
+
+/** Two segments, the selected one in the accent gradient. Shared by the tabs and the memory
+    selector; a release on the other half asks for it, the owner decides the selection. */
+class DeuxSegments : public juce::Component
+{
+public:
+    DeuxSegments (juce::String gauche, juce::String droite, float hauteurPolice);
+
+    int lireSelection() const noexcept { return selection; }
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+
+protected:
+    void choisir (int moitie);
+    virtual void demander (int moitie) = 0;
+
+private:
+    juce::String etiquettes[2];
+    float hauteurPolice;
+    int selection = 0;
+    int survole = -1;
+};
+
+/** The "Voix" / "Instrument" tabs: they follow "mode" through their attachment, and a release on
+    the other tab sets it in one gesture. */
+class SonadrinEditor::Onglets : public DeuxSegments
+{
+public:
+    Onglets (juce::RangedAudioParameter& mode, std::function<void()> surChangement, juce::UndoManager* annulation = nullptr);
+    ~Onglets() override;
+
+    std::function<void()> surChangement;
+
+private:
+    void demander (int moitie) override;
+    juce::ParameterAttachment attache;
+};
+
+/** The A/B memory selector: a release on the other half calls `surChoix`; the owner then sets the
+    selection from the processor. */
+class SonadrinEditor::ChoixAB : public DeuxSegments, public juce::SettableTooltipClient
+{
+public:
+    ChoixAB();
+    ~ChoixAB() override;
+
+    void changerSelection (int moitie);
+
+    std::function<void (int)> surChoix;
+
+private:
+    void demander (int moitie) override;
+};
+
+/** The Auto's status line on the picture: a dot by kind, then the text; nothing when empty. */
+class SonadrinEditor::LigneAuto : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    LigneAuto();
+    ~LigneAuto() override;
+
+    /** Sets the text (also as the tooltip) and its kind: 0 the hint, 1 a message, 2 a result. */
+    void montrer (const juce::String& texte, int genre);
+
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::String texte;
+    int genre = 0;
+};
