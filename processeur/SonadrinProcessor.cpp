@@ -4,7 +4,7 @@
 #include "commun/Nombres.h"
 #include "commun/Texte.h"
 #include "processeur/EtatSauve.h"
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 #include "processeur/TexteReglages.h"
 #include "processeur/ServicesReseau.h"
 

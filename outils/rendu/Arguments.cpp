@@ -1,7 +1,7 @@
 #include "outils/rendu/Arguments.h"
 #include "outils/Texte.h"
 
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 
 namespace quelmor::rendu
 {

@@ -1,7 +1,7 @@
 #include "outils/rendu/ReglagesSaisis.h"
 #include "outils/Texte.h"
 
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 
 #include <cmath>
 

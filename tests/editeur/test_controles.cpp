@@ -2,6 +2,7 @@
 
 #include "editeur/Palette.h"
 #include "editeur/SonadrinEditor.h"
+#include "processeur/parametres/Parametres.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,10 @@ namespace couleurs = quelmor::couleurs;
 
 namespace
 {
-/** A processor with the parameters the controls are bound to, as the plug-in declares them. */
+/** A bare processor holding the plug-in's own parameters, for the controls to bind to. */
 struct Processeur : juce::AudioProcessor
 {
-    Processeur() : etat (*this, nullptr, "ESSAI", disposition()) {}
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout disposition()
-    {
-        return { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "resonances", 1 }, "Résonances",
-                                                              juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f), 60.0f),
-                 std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "brillance", 1 }, "Brillance",
-                                                              juce::NormalisableRange<float> (-100.0f, 100.0f, 1.0f), 0.0f),
-                 std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "mode", 1 }, "Onglet",
-                                                               juce::StringArray { "Voix", "Instrument" }, 0) };
-    }
+    Processeur() : etat (*this, nullptr, "ESSAI", quelmor::parametres::creerDisposition()) {}
 
     const juce::String getName() const override { return "essai"; }
     void prepareToPlay (double, int) override {}

@@ -1,5 +1,5 @@
 #include "commun/Texte.h"
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 #include "tests/Passages.h"
 

@@ -4,7 +4,7 @@
 #include "tests/autoreglage/Essai.h"
 
 #include "autoreglage/recherche/AnalysePassage.h"
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 
 #include <map>

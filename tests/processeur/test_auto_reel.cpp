@@ -13,7 +13,7 @@
 #include "tests/Passages.h"
 
 #include "autoreglage/recherche/AnalysePassage.h"
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 
 #include <map>
 

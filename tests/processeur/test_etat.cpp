@@ -1,6 +1,6 @@
 // The saved state's bytes and the A/B memories.
 
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 
 #include <gtest/gtest.h>

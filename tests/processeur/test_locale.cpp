@@ -1,6 +1,6 @@
 // Every number the plug-in writes or reads in a text, under a French host's locale.
 
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 #include "processeur/ServicesReseau.h"
 #include "processeur/SonadrinProcessor.h"
 #include "reseau/Messages.h"

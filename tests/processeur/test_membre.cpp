@@ -1,6 +1,6 @@
 #include "tests/processeur/Boucle.h"
 
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 #include "reseau/Port.h"
 #include "reseau/Trames.h"
 #include "tests/Allocations.h"

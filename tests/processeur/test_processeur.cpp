@@ -1,4 +1,4 @@
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 #include "processeur/ServicesReseau.h"
 #include "processeur/SonadrinProcessor.h"
 

@@ -1,7 +1,7 @@
 // The audio thread must never allocate. While a block is processed on this thread, every
 // allocation is counted (tests/Allocations.h).
 
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 #include "tests/Allocations.h"
 

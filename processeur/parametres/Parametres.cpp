@@ -1,4 +1,4 @@
-#include "processeur/Parametres.h"
+#include "processeur/parametres/Parametres.h"
 
 #include "commun/Nombres.h"
 #include "commun/Texte.h"
