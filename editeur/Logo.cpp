@@ -42,7 +42,9 @@ void dessinerLogo (juce::Graphics& g, float x0, float y0, float s, juce::Colour 
     const juce::Graphics::ScopedSaveState etat (g);
 
     const float k = s * 1.5f / hauteurIcone;
-    const auto placeIcone = juce::AffineTransform::translation (-gaucheBarres, -milieuIcone).scaled (k).translated (x0, y0);
+    const auto placeIcone = juce::AffineTransform::translation (-gaucheBarres, -milieuIcone)
+                                .scaled (k)
+                                .translated (x0, y0);
     const juce::Rectangle<float> boite (x0, y0 - hauteurIcone * k / 2.0f, largeurIcone * k, hauteurIcone * k);
     g.setGradientFill (juce::ColourGradient (juce::Colour (couleurs::chaudDebut), boite.getBottomLeft(),
                                              juce::Colour (couleurs::chaudFin), boite.getTopRight(), false));

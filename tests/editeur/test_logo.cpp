@@ -176,15 +176,23 @@ TEST (Logo, LIconeVaDuRoseEnBasAGaucheALOrangeEnHautADroite)
 {
     const float x0 = 10.0f, y0 = 60.0f, s = 40.0f, k = s * 1.5f / 80.0f;
     const auto image = rendre (x0, y0, s);
-    const auto pixel = [&] (float x, float y) { return image.getPixelAt ((int) (x0 + k * (x - 4.5f)), (int) (y0 + k * (y - 50.0f))); };
 
-    const auto pres = [] (juce::Colour a, juce::Colour b)
+    // Inside the first bar's bottom cap and the last bar's top cap, in the icon's design units.
+    const struct
     {
-        return std::abs (a.getRed() - b.getRed()) <= 10 && std::abs (a.getGreen() - b.getGreen()) <= 10
-            && std::abs (a.getBlue() - b.getBlue()) <= 10 && a.getAlpha() == 255;
-    };
-    EXPECT_TRUE (pres (pixel (8.0f, 88.0f), juce::Colour (couleurs::chaudDebut))) << pixel (8.0f, 88.0f).toDisplayString (true);
-    EXPECT_TRUE (pres (pixel (92.0f, 12.0f), juce::Colour (couleurs::chaudFin))) << pixel (92.0f, 12.0f).toDisplayString (true);
+        float x, y;
+        juce::uint32 attendue;
+    } points[] { { 8.0f, 88.0f, couleurs::chaudDebut }, { 92.0f, 12.0f, couleurs::chaudFin } };
+    for (const auto& p : points)
+    {
+        const auto c = image.getPixelAt ((int) (x0 + k * (p.x - 4.5f)), (int) (y0 + k * (p.y - 50.0f)));
+        const juce::Colour attendue (p.attendue);
+        SCOPED_TRACE (c.toDisplayString (true));
+        EXPECT_EQ (c.getAlpha(), 255);
+        EXPECT_NEAR (c.getRed(), attendue.getRed(), 10);
+        EXPECT_NEAR (c.getGreen(), attendue.getGreen(), 10);
+        EXPECT_NEAR (c.getBlue(), attendue.getBlue(), 10);
+    }
 }
 
 struct Opacite
