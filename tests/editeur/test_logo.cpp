@@ -177,16 +177,18 @@ TEST (Logo, LIconeVaDuRoseEnBasAGaucheALOrangeEnHautADroite)
     const float x0 = 10.0f, y0 = 60.0f, s = 40.0f, k = s * 1.5f / 80.0f;
     const auto image = rendre (x0, y0, s);
 
-    // Inside the first bar's bottom cap and the last bar's top cap, in the icon's design units.
+    // Inside the caps of the first and last bars, in the icon's design units. Along the diagonal
+    // the colour runs from one end to the other; across it, both other corners are halfway.
+    const juce::Colour debut (couleurs::chaudDebut), fin (couleurs::chaudFin);
+    const auto milieu = debut.interpolatedWith (fin, 0.5f);
     const struct
     {
         float x, y;
-        juce::uint32 attendue;
-    } points[] { { 8.0f, 88.0f, couleurs::chaudDebut }, { 92.0f, 12.0f, couleurs::chaudFin } };
-    for (const auto& p : points)
+        juce::Colour attendue;
+    } points[] { { 8.0f, 88.0f, debut }, { 92.0f, 12.0f, fin }, { 8.0f, 12.0f, milieu }, { 92.0f, 88.0f, milieu } };
+    for (const auto& [x, y, attendue] : points)
     {
-        const auto c = image.getPixelAt ((int) (x0 + k * (p.x - 4.5f)), (int) (y0 + k * (p.y - 50.0f)));
-        const juce::Colour attendue (p.attendue);
+        const auto c = image.getPixelAt ((int) (x0 + k * (x - 4.5f)), (int) (y0 + k * (y - 50.0f)));
         SCOPED_TRACE (c.toDisplayString (true));
         EXPECT_EQ (c.getAlpha(), 255);
         EXPECT_NEAR (c.getRed(), attendue.getRed(), 10);
