@@ -2,15 +2,17 @@
 
 #include "autoreglage/Affichage.h"
 #include "editeur/Palette.h"
+#include "editeur/Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <memory>
 
-/** The plug-in window. For now it holds the window's controls, each a component that draws
-    itself completely; the window that places and binds them comes next. */
-class SonadrinEditor
+/** The plug-in window. For now a shell with what its theme touches (the listen toggle, the
+    tooltips) and the window's controls, each a component that draws itself completely; the
+    layout, the bindings and the drawing of the window come next. */
+class SonadrinEditor : public juce::AudioProcessorEditor
 {
 public:
     class Bouton;
@@ -19,6 +21,26 @@ public:
     class Onglets;
     class ChoixAB;
     class LigneAuto;
+
+    SonadrinEditor (juce::AudioProcessor& processeur, juce::AudioProcessorValueTreeState& parametres);
+    ~SonadrinEditor() override;
+
+    /** The cards' palette, the colours of the stock widgets (the listen toggle, the tooltips),
+        then a repaint. At construction and on every change of the system's dark mode. */
+    void appliquerTheme();
+
+    juce::ToggleButton& boutonEcoute() noexcept { return ecoute; }
+    juce::LookAndFeel_V4& apparenceBulles() noexcept { return apparence; }
+    juce::TooltipWindow& fenetreBulles() noexcept { return bulles; }
+
+private:
+    juce::ToggleButton ecoute;
+    juce::ButtonParameterAttachment attacheEcoute;
+    juce::LookAndFeel_V4 apparence; // only the tooltip window's
+    juce::TooltipWindow bulles;
+    quelmor::theme::Suivi suivi;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonadrinEditor)
 };
 
 /** A rotary knob on the picture: dial, value arc and pointer above its title, value and

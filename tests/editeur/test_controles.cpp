@@ -2,7 +2,7 @@
 
 #include "editeur/Palette.h"
 #include "editeur/SonadrinEditor.h"
-#include "processeur/parametres/Parametres.h"
+#include "tests/editeur/ProcesseurNu.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +11,6 @@ namespace couleurs = quelmor::couleurs;
 
 namespace
 {
-/** A bare processor holding the plug-in's own parameters, for the controls to bind to. */
-struct Processeur : juce::AudioProcessor
-{
-    Processeur() : etat (*this, nullptr, "ESSAI", quelmor::parametres::creerDisposition()) {}
-
-    const juce::String getName() const override { return "essai"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState etat;
-};
-
 /** Counts a parameter's gestures. */
 struct Gestes : juce::AudioProcessorParameter::Listener
 {
@@ -97,7 +72,7 @@ struct Controles : ::testing::Test
 {
     Controles() { quelmor::paletteCourante = &quelmor::paletteClaire; }
     ~Controles() override { quelmor::paletteCourante = &quelmor::paletteSombre; }
-    Processeur processeur;
+    essai::ProcesseurNu processeur;
 };
 } // namespace
 
