@@ -28,19 +28,37 @@ juce::ColourGradient degrade (juce::Colour debut, juce::Colour fin, juce::Rectan
     return { debut, b.getX(), 0.0f, fin, b.getRight(), 0.0f, false };
 }
 
-/** Whether a release happened over the component that was pressed. */
-bool relacheDessus (const juce::Component& c, const juce::MouseEvent& e)
-{
-    return c.getLocalBounds().contains (e.getPosition());
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
 
-SonadrinEditor::Pilule::Pilule (const juce::String& t) : texte (t)
+BoutonAuRelachement::BoutonAuRelachement()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
+
+void BoutonAuRelachement::mouseEnter (const juce::MouseEvent&)
+{
+    survol = true;
+    repaint();
+}
+
+void BoutonAuRelachement::mouseExit (const juce::MouseEvent&)
+{
+    survol = false;
+    repaint();
+}
+
+void BoutonAuRelachement::mouseUp (const juce::MouseEvent& e)
+{
+    // Only over the control: pressing, moving off and releasing does nothing.
+    if (getLocalBounds().contains (e.getPosition()) && surClic)
+        surClic();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SonadrinEditor::Pilule::Pilule (const juce::String& t) : texte (t) {}
 
 SonadrinEditor::Pilule::~Pilule() = default;
 
@@ -48,24 +66,6 @@ void SonadrinEditor::Pilule::changerTexte (const juce::String& nouveau)
 {
     texte = nouveau;
     repaint();
-}
-
-void SonadrinEditor::Pilule::mouseEnter (const juce::MouseEvent&)
-{
-    survol = true;
-    repaint();
-}
-
-void SonadrinEditor::Pilule::mouseExit (const juce::MouseEvent&)
-{
-    survol = false;
-    repaint();
-}
-
-void SonadrinEditor::Pilule::mouseUp (const juce::MouseEvent& e)
-{
-    if (relacheDessus (*this, e) && surClic)
-        surClic();
 }
 
 void SonadrinEditor::Pilule::paint (juce::Graphics& g)
@@ -84,10 +84,7 @@ void SonadrinEditor::Pilule::paint (juce::Graphics& g)
 
 // ---------------------------------------------------------------------------------------------
 
-SonadrinEditor::BoutonAuto::BoutonAuto()
-{
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-}
+SonadrinEditor::BoutonAuto::BoutonAuto() = default;
 
 SonadrinEditor::BoutonAuto::~BoutonAuto() = default;
 
@@ -97,24 +94,6 @@ void SonadrinEditor::BoutonAuto::montrer (const juce::String& t, EtatAuto e, flo
     etat = e;
     progression = p;
     repaint();
-}
-
-void SonadrinEditor::BoutonAuto::mouseEnter (const juce::MouseEvent&)
-{
-    survol = true;
-    repaint();
-}
-
-void SonadrinEditor::BoutonAuto::mouseExit (const juce::MouseEvent&)
-{
-    survol = false;
-    repaint();
-}
-
-void SonadrinEditor::BoutonAuto::mouseUp (const juce::MouseEvent& e)
-{
-    if (relacheDessus (*this, e) && surClic)
-        surClic();
 }
 
 void SonadrinEditor::BoutonAuto::paint (juce::Graphics& g)

@@ -68,30 +68,40 @@ private:
     bool centre;
 };
 
-/** A pill-shaped push button on a card: it acts on a release over it. */
-class SonadrinEditor::Pilule : public juce::Component, public juce::SettableTooltipClient
+/** A push control that acts on a release over it, with a hover state; no pressed look. Shared by
+    the pill and the Auto button. */
+class BoutonAuRelachement : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    BoutonAuRelachement();
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    std::function<void()> surClic;
+
+protected:
+    bool survol = false;
+};
+
+/** A pill-shaped push button on a card. */
+class SonadrinEditor::Pilule : public BoutonAuRelachement
 {
 public:
     explicit Pilule (const juce::String& texte);
     ~Pilule() override;
 
     void changerTexte (const juce::String& nouveau);
-
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-
-    std::function<void()> surClic;
 
 private:
     juce::String texte;
-    bool survol = false;
 };
 
 /** The Auto button: accent-coloured while idle, white with the capture's progress while it
     listens and computes, white with a warm outline while the result can be undone. */
-class SonadrinEditor::BoutonAuto : public juce::Component, public juce::SettableTooltipClient
+class SonadrinEditor::BoutonAuto : public BoutonAuRelachement
 {
 public:
     BoutonAuto();
@@ -99,19 +109,12 @@ public:
 
     /** What the Auto shows now; repaints. */
     void montrer (const juce::String& texte, quelmor::autoreglage::EtatAuto etat, float progression);
-
-    void mouseEnter (const juce::MouseEvent&) override;
-    void mouseExit (const juce::MouseEvent&) override;
-    void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
-
-    std::function<void()> surClic;
 
 private:
     juce::String texte { "AUTO" };
     quelmor::autoreglage::EtatAuto etat = quelmor::autoreglage::EtatAuto::Repos;
     float progression = 0.0f;
-    bool survol = false;
 };
 
 /** Two segments, the selected one in the accent gradient. Shared by the tabs and the memory

@@ -4,6 +4,8 @@
 #include "editeur/SonadrinEditor.h"
 #include "tests/editeur/ProcesseurNu.h"
 
+#include "tests/editeur/Pixels.h"
+
 #include <gtest/gtest.h>
 
 using quelmor::autoreglage::EtatAuto;
@@ -59,14 +61,6 @@ int pixelsChauds (const juce::Image& image, int x0, int x1)
     return n;
 }
 
-int pixelsVisibles (const juce::Image& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            n += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
-    return n;
-}
 
 struct Controles : ::testing::Test
 {
@@ -234,10 +228,10 @@ TEST_F (Controles, UnPetitBoutonNeDessineQueSesTextes)
 TEST_F (Controles, LaLigneVideNeDessineRien)
 {
     SonadrinEditor::LigneAuto ligne;
-    EXPECT_EQ (pixelsVisibles (rendre (ligne, 300, 20)), 0);
+    EXPECT_EQ (essai::pixelsVisibles (rendre (ligne, 300, 20)), 0);
     ligne.montrer ("Auto : lance la lecture", 1);
-    EXPECT_GT (pixelsVisibles (rendre (ligne, 300, 20)), 0);
+    EXPECT_GT (essai::pixelsVisibles (rendre (ligne, 300, 20)), 0);
     EXPECT_EQ (ligne.getTooltip(), "Auto : lance la lecture");
     ligne.montrer ("", 2);
-    EXPECT_EQ (pixelsVisibles (rendre (ligne, 300, 20)), 0);
+    EXPECT_EQ (essai::pixelsVisibles (rendre (ligne, 300, 20)), 0);
 }

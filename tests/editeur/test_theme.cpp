@@ -1,21 +1,14 @@
 #include "editeur/Palette.h"
 #include "editeur/Theme.h"
 
+#include "tests/editeur/Pixels.h"
+
 #include <gtest/gtest.h>
 
 using namespace quelmor;
 
 namespace
 {
-/** How many pixels of the image are not fully transparent. */
-int pixelsVisibles (const juce::Image& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            n += image.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
-    return n;
-}
 
 juce::Image rendreMolette (juce::LookAndFeel* apparence)
 {
@@ -55,8 +48,8 @@ TEST (Palette, LesAccentsSontLesCouleursFixes)
 TEST (SansDessin, LaMoletteNeDessineRien)
 {
     juce::LookAndFeel_V4 ordinaire;
-    EXPECT_GT (pixelsVisibles (rendreMolette (&ordinaire)), 100);
-    EXPECT_EQ (pixelsVisibles (rendreMolette (&sansDessin())), 0);
+    EXPECT_GT (essai::pixelsVisibles (rendreMolette (&ordinaire)), 100);
+    EXPECT_EQ (essai::pixelsVisibles (rendreMolette (&sansDessin())), 0);
     EXPECT_EQ (&sansDessin(), &sansDessin());
 }
 
