@@ -30,10 +30,11 @@ juce::Image rendre (juce::Component& c, int largeur, int hauteur)
     return c.createComponentSnapshot (c.getLocalBounds(), false);
 }
 
-juce::MouseEvent souris (juce::Component& c, juce::Point<float> position, int clics = 1)
+juce::MouseEvent souris (juce::Component& c, juce::Point<float> position, int clics = 1,
+                         juce::ModifierKeys touches = juce::ModifierKeys())
 {
     const auto maintenant = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, touches, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
              &c, &c, maintenant, position, maintenant, clics, false };
 }
 
@@ -201,28 +202,47 @@ TEST_F (Controles, LeBoutonSuitSonParametreEtSEcrit)
     EXPECT_EQ (resonances.texteValeur(), "35 %");
 }
 
-TEST_F (Controles, UnDoubleClicRemetLeDefautEnUnGeste)
+TEST_F (Controles, UnDoubleClicOuAltClicRemetLeDefautEnUnGeste)
 {
-    SonadrinEditor::Bouton bouton (processeur.etat, "resonances", "Résonances", "", false, " %");
-    bouton.setBounds (0, 0, 100, 150);
-    auto& r = *processeur.etat.getParameter ("resonances");
-    r.setValueNotifyingHost (r.convertTo0to1 (20.0f));
+    const auto altGauche = juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    for (bool alt : { false, true })
+    {
+        SonadrinEditor::Bouton bouton (processeur.etat, "resonances", "Résonances", "", false, " %");
+        bouton.setBounds (0, 0, 100, 150);
+        auto& r = *processeur.etat.getParameter ("resonances");
+        r.setValueNotifyingHost (r.convertTo0to1 (20.0f));
 
-    Gestes gestes (r);
-    auto& molette = bouton.molette();
-    molette.mouseDoubleClick (souris (molette, molette.getLocalBounds().getCentre().toFloat(), 2));
-    EXPECT_EQ (gestes.debuts, 1);
-    EXPECT_FLOAT_EQ (r.convertFrom0to1 (r.getValue()), 60.0f);
+        Gestes gestes (r);
+        auto& molette = bouton.molette();
+        const auto centre = molette.getLocalBounds().getCentre().toFloat();
+        if (alt)
+            molette.mouseDown (souris (molette, centre, 1, altGauche));
+        else
+            molette.mouseDoubleClick (souris (molette, centre, 2));
+        EXPECT_EQ (gestes.debuts, 1) << alt;
+        EXPECT_FLOAT_EQ (r.convertFrom0to1 (r.getValue()), 60.0f) << alt;
+    }
 }
 
 TEST_F (Controles, UnPetitBoutonNeDessineQueSesTextes)
 {
-    SonadrinEditor::Bouton bouton (processeur.etat, "resonances", "Résonances", "", false, " %");
     auto& r = *processeur.etat.getParameter ("resonances");
     r.setValueNotifyingHost (1.0f);
-    const auto image = rendre (bouton, 100, 46);
-    EXPECT_EQ (bouton.molette().getHeight(), 0);
-    EXPECT_EQ (pixelsChauds (image, 0, 100), 0);
+    {
+        SonadrinEditor::Bouton bouton (processeur.etat, "resonances", "Résonances", "description", false, " %");
+        const auto image = rendre (bouton, 100, 46);
+        EXPECT_EQ (bouton.molette().getHeight(), 0);
+        EXPECT_EQ (pixelsChauds (image, 0, 100), 0);
+        EXPECT_GT (essai::pixelsVisibles (image), 0);
+    }
+
+    // At 18 px only the title has room: without one, nothing shows.
+    struct Cas { const char* titre; bool visible; };
+    for (const auto& c : { Cas { "Résonances", true }, Cas { "", false } })
+    {
+        SonadrinEditor::Bouton bouton (processeur.etat, "resonances", juce::String::fromUTF8 (c.titre), "description", false, " %");
+        EXPECT_EQ (essai::pixelsVisibles (rendre (bouton, 100, 18)) > 0, c.visible) << c.titre;
+    }
 }
 
 TEST_F (Controles, LaLigneVideNeDessineRien)
