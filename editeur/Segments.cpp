@@ -10,6 +10,11 @@ DeuxSegments::DeuxSegments (juce::String gauche, juce::String droite, float poli
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
+int DeuxSegments::moitieSous (const juce::MouseEvent& e) const
+{
+    return e.x >= getWidth() / 2 ? 1 : 0;
+}
+
 void DeuxSegments::choisir (int moitie)
 {
     selection = moitie;
@@ -18,7 +23,7 @@ void DeuxSegments::choisir (int moitie)
 
 void DeuxSegments::mouseMove (const juce::MouseEvent& e)
 {
-    const int moitie = e.x >= getWidth() / 2 ? 1 : 0;
+    const int moitie = moitieSous (e);
     if (moitie != survole)
     {
         survole = moitie;
@@ -36,7 +41,7 @@ void DeuxSegments::mouseUp (const juce::MouseEvent& e)
 {
     if (! getLocalBounds().contains (e.getPosition()))
         return;
-    const int moitie = e.x >= getWidth() / 2 ? 1 : 0;
+    const int moitie = moitieSous (e);
     if (moitie != selection)
         demander (moitie);
 }

@@ -132,6 +132,8 @@ public:
     void paint (juce::Graphics&) override;
 
 protected:
+    /** 1 for the right half, 0 for the left. */
+    int moitieSous (const juce::MouseEvent& e) const;
     void choisir (int moitie);
     virtual void demander (int moitie) = 0;
 

@@ -11,8 +11,6 @@ namespace quelmor
 namespace
 {
 constexpr int tailleBloc = 512;           // samples per engine call, as a host would send them
-constexpr double poidsSaillieMax = 12.0;  // dB: a peak counts no more than this …
-constexpr double poidsSaillieNul = 2.0;   // … minus this, so peaks under 2 dB weigh against
 
 constexpr double creuxFrequenceMin = 100.0;    // Hz
 constexpr double creuxFrequenceMax = 12000.0;  // Hz
@@ -105,7 +103,7 @@ Evaluation Evaluateur::noter (const SpectreCumule& apres) const
     {
         const double reste = apres.saillance (pic.frequence);
         e.residus.push_back (reste);
-        const double u = std::min (pic.saillie, poidsSaillieMax) - poidsSaillieNul;
+        const double u = poidsPic (pic.saillie);
         somme += (pic.saillie - reste) * u;
         poids += u;
     }

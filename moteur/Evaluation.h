@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 namespace quelmor
@@ -11,6 +12,13 @@ struct Evaluation
     double pireCreux = 0.0;        // dB, ≤ 0: deepest loss of a band away from the peaks
     std::vector<double> residus;   // dB, each peak's protrusion after correction, in list order
 };
+
+/** How much a peak counts in a mean over peaks: its protrusion (dB) up to 12 dB, less 2 dB, so
+    that a peak under 2 dB weighs against. */
+inline double poidsPic (double saillie) noexcept
+{
+    return std::min (saillie, 12.0) - 2.0;
+}
 
 /** A peak the correction should lower. */
 struct Pic

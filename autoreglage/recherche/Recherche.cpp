@@ -21,8 +21,6 @@ constexpr double secondesRendues = 6.0;   // each render covers at least this be
 constexpr double baisseMinimum = 1.0;     // dB a candidate must lose at the strongest setting to be kept
 constexpr double cibleMax = 2.5;          // dB
 constexpr double partCible = 0.5;         // of the weighted mean protrusion
-constexpr double poidsSaillieMax = 12.0;  // dB, as the evaluator weighs its peaks
-constexpr double poidsSaillieNul = 2.0;
 constexpr int etapesBissection = 8;
 constexpr int niveauxPrevus = 2;          // bisection levels rendered ahead
 constexpr double creuxTolere = -4.5;      // dB: deeper collateral dips make the search back off
@@ -51,7 +49,7 @@ double cibleReduction (const std::vector<Candidat>& gardes)
     double somme = 0.0, poids = 0.0;
     for (const auto& c : gardes)
     {
-        const double w = std::min (poidsSaillieMax, c.saillie) - poidsSaillieNul;
+        const double w = poidsPic (c.saillie);
         somme += w * c.saillie;
         poids += w;
     }
