@@ -22,6 +22,8 @@ paquets=(
     googletest libgtest-dev libbenchmark-dev
     locales
     clang libclang-rt-14-dev llvm-14
+    # The window seen on a screen: a virtual X server, its window manager, a screenshot.
+    xvfb x11-utils x11-xserver-utils twm imagemagick
 )
 
 installer() {

@@ -1,6 +1,8 @@
 // The built bundle hosted the way a host does it, through JUCE's VST3 hosting code: what the
 // host shows of it, its latency, the layouts it takes, and the audio it hands back.
 
+#include "Hote.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
@@ -9,54 +11,15 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
 
 namespace
 {
-constexpr double frequenceTest = 48000.0;
-constexpr int tailleBloc = 512;
-constexpr int latenceA48k = 2048;
+using namespace essai;
+
 constexpr float tolerance = 1.0e-4f;
-
-/** The bundle's description as the host's scan finds it; empty when the scan finds nothing. */
-std::unique_ptr<juce::PluginDescription> decrireLePaquet()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> trouvees;
-    format.findAllTypesForFile (trouvees, SONADRIN_PAQUET_VST3);
-
-    if (trouvees.size() != 1)
-        return {};
-
-    return std::make_unique<juce::PluginDescription> (*trouvees[0]);
-}
-
-std::unique_ptr<juce::AudioPluginInstance> ouvrir (const juce::PluginDescription& description,
-                                                   juce::String& erreur)
-{
-    juce::VST3PluginFormat format;
-    return format.createInstanceFromDescription (description, frequenceTest, tailleBloc, erreur);
-}
-
-/** Lets the message loop run until `fait` holds. The plug-in announces some changes, its latency
-    among them, asynchronously from its own message thread, and the host takes them in on this one.
-    The bound only keeps a broken plug-in from hanging the test. */
-bool attendreQue (const std::function<bool()>& fait)
-{
-    for (int tour = 0; tour < 2000 && ! fait(); ++tour)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-    return fait();
-}
-
-/** Prepares the instance, then waits for the latency it announces to reach the host. */
-void preparer (juce::AudioPluginInstance& instance, double frequence, int latenceAttendue)
-{
-    instance.prepareToPlay (frequence, tailleBloc);
-    attendreQue ([&] { return instance.getLatencySamples() == latenceAttendue; });
-}
 
 /** Runs a whole signal through the instance in host-sized blocks, in place. */
 void traiterParBlocs (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& signal)

@@ -1,0 +1,52 @@
+#pragma once
+
+// The built bundle as JUCE's host finds, opens and prepares it, for every test of the host.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace essai
+{
+inline constexpr double frequenceTest = 48000.0;
+inline constexpr int tailleBloc = 512;
+inline constexpr int latenceA48k = 2048;
+
+/** The bundle's description as the host's scan finds it; empty when the scan finds nothing. */
+inline std::unique_ptr<juce::PluginDescription> decrireLePaquet()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> trouvees;
+    format.findAllTypesForFile (trouvees, SONADRIN_PAQUET_VST3);
+
+    if (trouvees.size() != 1)
+        return {};
+
+    return std::make_unique<juce::PluginDescription> (*trouvees[0]);
+}
+
+inline std::unique_ptr<juce::AudioPluginInstance> ouvrir (const juce::PluginDescription& description,
+                                                          juce::String& erreur)
+{
+    juce::VST3PluginFormat format;
+    return format.createInstanceFromDescription (description, frequenceTest, tailleBloc, erreur);
+}
+
+/** Lets the message loop run until `fait` holds. The plug-in announces some changes, its latency
+    among them, asynchronously from its own message thread, and the host takes them in on this one.
+    The bound only keeps a broken plug-in from hanging the test. */
+inline bool attendreQue (const std::function<bool()>& fait)
+{
+    for (int tour = 0; tour < 2000 && ! fait(); ++tour)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    return fait();
+}
+
+/** Prepares the instance, then waits for the latency it announces to reach the host. */
+inline void preparer (juce::AudioPluginInstance& instance, double frequence, int latenceAttendue)
+{
+    instance.prepareToPlay (frequence, tailleBloc);
+    attendreQue ([&] { return instance.getLatencySamples() == latenceAttendue; });
+}
+} // namespace essai

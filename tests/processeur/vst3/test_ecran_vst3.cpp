@@ -1,0 +1,201 @@
+// The plug-in's window as a person sees it: the built bundle opened by JUCE's host in a window on
+// the desktop, the demo playing through it, then a picture of the whole screen taken by the X
+// server, read where the window's parts should be.
+//
+// It needs an X screen with a window manager and ImageMagick's `import`: ecran.sh provides both
+// and runs this case alone, which is why it stays disabled in a plain run.
+
+#include "Hote.h"
+
+#include "outils/rendu/Demo.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <iostream>
+#include <memory>
+
+namespace
+{
+using namespace essai;
+
+// Where the window is put, in screen pixels: away from the corners a window manager may keep.
+const juce::Point<int> positionFenetre { 60, 50 };
+constexpr double secondesJouees = 2.5;
+constexpr int largeurEditeur = 700, hauteurEditeur = 480;
+
+/** A bare top-level window that takes the size of the editor it holds. */
+struct Fenetre : juce::Component
+{
+    explicit Fenetre (juce::Component& editeur)
+    {
+        setOpaque (true);
+        addAndMakeVisible (editeur);
+        childBoundsChanged (&editeur);
+    }
+
+    void childBoundsChanged (juce::Component* enfant) override { setSize (enfant->getWidth(), enfant->getHeight()); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+};
+
+/** Lets the message loop run until `echeance`, on JUCE's millisecond counter. */
+void pomperJusqua (double echeance)
+{
+    for (;;)
+    {
+        const auto reste = echeance - juce::Time::getMillisecondCounterHiRes();
+        if (reste <= 0.0)
+            return;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (juce::jmax (1, (int) reste));
+    }
+}
+
+/** The demo looped through the instance block by block, paced like a playing host, so that the
+    editor's timer sees the display move as it would. */
+void jouerLaDemo (juce::AudioPluginInstance& instance)
+{
+    const auto demo = quelmor::rendu::genererDemo (frequenceTest);
+    juce::AudioBuffer<float> bloc (2, tailleBloc);
+    juce::MidiBuffer midi;
+
+    const auto blocs = (int) std::ceil (secondesJouees * frequenceTest / tailleBloc);
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    int lecture = 0;
+    for (int b = 0; b < blocs; ++b)
+    {
+        for (int t = 0; t < tailleBloc; ++t, lecture = (lecture + 1) % demo.getNumSamples())
+            for (int c = 0; c < 2; ++c)
+                bloc.setSample (c, t, demo.getSample (c % demo.getNumChannels(), lecture));
+
+        instance.processBlock (bloc, midi);
+        pomperJusqua (debut + (b + 1) * 1000.0 * tailleBloc / frequenceTest);
+    }
+}
+
+/** The whole X screen, as the server shows it, through ImageMagick. */
+juce::Image capturerLEcran (const juce::File& fichier, juce::String& erreur)
+{
+    fichier.deleteFile();
+    juce::ChildProcess import;
+    if (! import.start (juce::StringArray { "import", "-window", "root", fichier.getFullPathName() }))
+    {
+        erreur = "import introuvable";
+        return {};
+    }
+    if (! import.waitForProcessToFinish (60000))
+    {
+        import.kill();
+        erreur = "import ne rend pas la main";
+        return {};
+    }
+    if (import.getExitCode() != 0)
+    {
+        erreur = "import : " + import.readAllProcessOutput();
+        return {};
+    }
+    return juce::ImageFileFormat::loadFrom (fichier);
+}
+
+//==============================================================================
+bool clair (juce::Colour c) { return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()) >= 225; }
+
+bool sombre (juce::Colour c)
+{
+    return 0.2126f * c.getRed() + 0.7152f * c.getGreen() + 0.0722f * c.getBlue() < 70.0f;
+}
+
+// The accent gradient runs from a crimson (hue 346°) to an orange (21°); anti-aliasing and the
+// gradient's middle stay within that warm arc, saturated and bright.
+bool accent (juce::Colour c)
+{
+    const auto teinte = c.getHue();
+    return (teinte >= 0.93f || teinte <= 0.085f) && c.getSaturation() >= 0.5f && c.getBrightness() >= 0.55f;
+}
+
+struct Zone
+{
+    const char* nom;
+    juce::Rectangle<int> place; // editor-local, at the default size
+    bool (*couleur) (juce::Colour);
+    float partMin;              // of the zone's pixels
+};
+
+const juce::Rectangle<int> carte { 16, 80, 668, 195 };
+const juce::Rectangle<int> boutonAuto { 338, 21, 140, 30 };
+const juce::Rectangle<int> onglets { 488, 21, 196, 30 };
+
+// Margins keep the outlines, anti-aliased edges and shadows out of the counts.
+const Zone zones[] = {
+    { "carte d'affichage, fond blanc", carte.reduced (8), clair, 0.5f },
+    // A curve across the card, two pixels thick, is about 1 % of it.
+    { "courbe de correction dans la carte", carte.reduced (8), accent, 0.004f },
+    { "bouton Auto, pilule chaude", boutonAuto.reduced (6, 4), accent, 0.5f },
+    { "bouton Auto, texte blanc", boutonAuto.reduced (6, 4), clair, 0.01f },
+    { "onglet « Voix » choisi", onglets.withWidth (onglets.getWidth() / 2).reduced (6, 4), accent, 0.4f },
+    { "en-tête sombre, entre le logo et le bouton Auto", { 240, 21, 90, 30 }, sombre, 0.9f },
+};
+
+int compter (const juce::Image& image, juce::Rectangle<int> place, bool (*couleur) (juce::Colour))
+{
+    int n = 0;
+    for (int y = place.getY(); y < place.getBottom(); ++y)
+        for (int x = place.getX(); x < place.getRight(); ++x)
+            n += couleur (image.getPixelAt (x, y)) ? 1 : 0;
+    return n;
+}
+} // namespace
+
+TEST (EcranVst3, DISABLED_FenetreVueALEcranPendantLaDemo)
+{
+    const auto description = decrireLePaquet();
+    ASSERT_NE (description, nullptr) << "aucun greffon trouvé dans " << SONADRIN_PAQUET_VST3;
+    juce::String erreur;
+    auto instance = ouvrir (*description, erreur);
+    ASSERT_NE (instance, nullptr) << erreur;
+    ASSERT_TRUE (instance->setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } }));
+    preparer (*instance, frequenceTest, latenceA48k);
+
+    const auto* ecran = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (ecran, nullptr) << "pas d'écran : lancer ce test par ecran.sh";
+    ASSERT_EQ (ecran->scale, 1.0) << "les places sont en pixels d'écran à l'échelle 1";
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editeur (instance->createEditorIfNeeded());
+        ASSERT_NE (editeur, nullptr);
+
+        Fenetre fenetre (*editeur);
+        fenetre.setTopLeftPosition (positionFenetre);
+        fenetre.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        fenetre.setVisible (true);
+        ASSERT_TRUE (attendreQue ([&] { return fenetre.isShowing(); }));
+
+        jouerLaDemo (*instance);
+        // Time for the last snapshot's repaint to reach the screen.
+        pomperJusqua (juce::Time::getMillisecondCounterHiRes() + 300.0);
+
+        EXPECT_EQ (editeur->getWidth(), largeurEditeur);
+        EXPECT_EQ (editeur->getHeight(), hauteurEditeur);
+        // Checked, not assumed: a window manager may move a window that asks for a place.
+        EXPECT_EQ (editeur->getScreenPosition(), positionFenetre);
+
+        const auto fichier = juce::File (SONADRIN_CAPTURE_ECRAN);
+        const auto image = capturerLEcran (fichier, erreur);
+        ASSERT_TRUE (image.isValid()) << erreur;
+        EXPECT_EQ (image.getBounds(), ecran->totalArea);
+
+        for (const auto& zone : zones)
+        {
+            const auto place = zone.place + positionFenetre;
+            const auto n = compter (image, place, zone.couleur);
+            const auto part = (float) n / (float) (place.getWidth() * place.getHeight());
+            EXPECT_GE (part, zone.partMin) << zone.nom << " : " << n << " pixels sur " << place.toString();
+        }
+
+        if (::testing::Test::HasFailure())
+            std::cout << "capture de l'écran gardée : " << fichier.getFullPathName() << std::endl;
+    }
+
+    instance->releaseResources();
+}
