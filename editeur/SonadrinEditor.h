@@ -1,18 +1,24 @@
 #pragma once
 
 #include "autoreglage/Affichage.h"
+#include "moteur/Apercu.h"
+#include "editeur/CacheFond.h"
 #include "editeur/Palette.h"
 #include "editeur/Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
-/** The plug-in window. For now a shell with what its theme touches (the listen toggle, the
-    tooltips) and the window's controls, each a component that draws itself completely; the
-    layout, the bindings and the drawing of the window come next. */
-class SonadrinEditor : public juce::AudioProcessorEditor
+class SonadrinProcessor;
+
+/** The plug-in window: it shows the processor and edits it through the parameters' attachments
+    and the processor's own operations; everything that matters stays in the processor. A timer
+    polls the processor; the window draws the background, the header texts and the display card
+    with its draggable zone. Message thread only. */
+class SonadrinEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     class Bouton;
@@ -22,23 +28,92 @@ public:
     class ChoixAB;
     class LigneAuto;
 
-    SonadrinEditor (juce::AudioProcessor& processeur, juce::AudioProcessorValueTreeState& parametres);
+    /** The window opens at the default size; the host and the corner resizer keep it within the limits. */
+    static constexpr int largeurDefaut = 700, hauteurDefaut = 480;
+    static constexpr int largeurMin = 560, hauteurMin = 400, largeurMax = 1300, hauteurMax = 900;
+
+    explicit SonadrinEditor (SonadrinProcessor& processeur);
     ~SonadrinEditor() override;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
 
     /** The cards' palette, the colours of the stock widgets (the listen toggle, the tooltips),
         then a repaint. At construction and on every change of the system's dark mode. */
     void appliquerTheme();
 
+    /** One tick of the polling timer. */
+    void timerCallback() override;
+
+    void rafraichirMemoires();
+    void majDescriptions();
+    /** The Auto button and the status line from the Auto's state; repaints only what changed. */
+    void rafraichirAuto();
+
+    /** The display card on `zone`: grid, spectrum, correction curve, zone and deepest cut. */
+    void dessinerAffichage (juce::Graphics&, juce::Rectangle<float> zone);
+    void dessinerZone (juce::Graphics&, juce::Rectangle<float> zone);
+
+    /** The display's logarithmic frequency axis, 25 Hz … 20 kHz inside 8 px margins. */
+    float versX (double hz) const;
+    double versFrequence (float x) const;
+    /** The zone edge within 9 px of the point, over the whole card's height: 0 "bas", 1 "haut",
+        -1 none; a tie goes to "bas". */
+    int bordSous (juce::Point<int> point) const;
+
+    /** "retard 43 ms": the engine's latency at its current rate. */
+    juce::String texteRetard() const;
+    /** The caption over the card: the processed zone and how to change it. */
+    juce::String legendeZone() const;
+
+    // What the tests and the tools look at.
+    juce::Rectangle<int> zoneEntete() const noexcept { return entete; }
+    juce::Rectangle<int> zoneStatut() const noexcept { return statut; }
+    juce::Rectangle<int> zoneAffichage() const noexcept { return affichage; }
+    juce::Rectangle<int> zoneBoutons() const noexcept { return rangeeBoutons; }
+    juce::Rectangle<int> zoneBas() const noexcept { return rangeeBas; }
+    juce::Rectangle<int> zonePied() const noexcept { return pied; }
+    Bouton& bouton (int i) noexcept { return *boutons[(size_t) i]; }
+    Onglets& lesOnglets() noexcept { return *onglets; }
+    ChoixAB& choixMemoire() noexcept { return *choix; }
+    Pilule& piluleCopie() noexcept { return *pilule; }
+    BoutonAuto& boutonAuto() noexcept { return *autoBouton; }
+    LigneAuto& ligneAuto() noexcept { return *ligne; }
     juce::ToggleButton& boutonEcoute() noexcept { return ecoute; }
     juce::LookAndFeel_V4& apparenceBulles() noexcept { return apparence; }
     juce::TooltipWindow& fenetreBulles() noexcept { return bulles; }
+    quelmor::CacheFond& fond() noexcept { return *cacheFond; }
+    const quelmor::Apercu& apercuCopie() const noexcept { return apercu; }
 
 private:
+    SonadrinProcessor& processeur;
+    std::array<std::unique_ptr<Bouton>, 4> boutons; // resonances, equilibre, brillance, profondeur
     juce::ToggleButton ecoute;
     juce::ButtonParameterAttachment attacheEcoute;
+    std::unique_ptr<Onglets> onglets;
+    std::unique_ptr<ChoixAB> choix;
+    std::unique_ptr<Pilule> pilule;
+    std::unique_ptr<BoutonAuto> autoBouton;
+    std::unique_ptr<LigneAuto> ligne;
+    std::unique_ptr<juce::ParameterAttachment> attacheBas, attacheHaut;
+    float bas = 20.0f, haut = 20000.0f; // Hz, the zone parameters as the attachments last gave them
+    int bordTire = -1, bordSurvole = -1;
     juce::LookAndFeel_V4 apparence; // only the tooltip window's
     juce::TooltipWindow bulles;
     quelmor::theme::Suivi suivi;
+    int tics = 0;
+    quelmor::Apercu apercu;
+    juce::Rectangle<int> entete, statut, affichage, rangeeBoutons, rangeeBas, pied;
+    std::unique_ptr<quelmor::CacheFond> cacheFond;
+
+    juce::ParameterAttachment& attacheDuBord (int bord) const { return bord == 0 ? *attacheBas : *attacheHaut; }
+    void dessinerSousTitre (juce::Graphics&);
+    void dessinerRetard (juce::Graphics&);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SonadrinEditor)
 };
@@ -54,6 +129,7 @@ public:
     ~Bouton() override;
 
     void changerDescription (const juce::String& texte);
+    const juce::String& lireDescription() const noexcept { return description; }
     juce::Slider& molette() noexcept { return curseur; }
     /** The value as the knob writes it: a whole number, with the unit unless centred. */
     juce::String texteValeur() const;
@@ -93,6 +169,7 @@ public:
     ~Pilule() override;
 
     void changerTexte (const juce::String& nouveau);
+    const juce::String& lireTexte() const noexcept { return texte; }
     void paint (juce::Graphics&) override;
 
 private:
@@ -109,6 +186,9 @@ public:
 
     /** What the Auto shows now; repaints. */
     void montrer (const juce::String& texte, quelmor::autoreglage::EtatAuto etat, float progression);
+    const juce::String& lireTexte() const noexcept { return texte; }
+    quelmor::autoreglage::EtatAuto lireEtat() const noexcept { return etat; }
+    float lireProgression() const noexcept { return progression; }
     void paint (juce::Graphics&) override;
 
 private:
@@ -184,6 +264,8 @@ public:
 
     /** Sets the text (also as the tooltip) and its kind: 0 the hint, 1 a message, 2 a result. */
     void montrer (const juce::String& texte, int genre);
+    const juce::String& lireTexte() const noexcept { return texte; }
+    int lireGenre() const noexcept { return genre; }
 
     void paint (juce::Graphics&) override;
 

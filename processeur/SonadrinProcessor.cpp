@@ -3,6 +3,7 @@
 #include "autoreglage/recherche/AnalysePassage.h"
 #include "commun/Nombres.h"
 #include "commun/Texte.h"
+#include "editeur/SonadrinEditor.h"
 #include "processeur/EtatSauve.h"
 #include "processeur/parametres/Parametres.h"
 #include "processeur/TexteReglages.h"
@@ -142,7 +143,7 @@ bool SonadrinProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* SonadrinProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new SonadrinEditor (*this);
 }
 
 bool SonadrinProcessor::hasEditor() const { return true; }

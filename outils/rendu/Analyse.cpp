@@ -114,27 +114,6 @@ struct EcouteHorsLigne
 
 juce::String guillemets (const juce::String& nom) { return fr ("« ") + nom + fr (" »"); }
 
-/** Opens a sound file as `analyser` and `reglerAutomatiquement` read it. */
-std::unique_ptr<juce::AudioFormatReader> ouvrir (const juce::File& entree, juce::String& erreur)
-{
-    if (! entree.existsAsFile())
-    {
-        erreur = fr ("Fichier d'entrée introuvable : ") + guillemets (entree.getFullPathName()) + ".";
-        return nullptr;
-    }
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (entree));
-    if (lecteur == nullptr || lecteur->sampleRate <= 0.0 || lecteur->numChannels < 1)
-    {
-        erreur = fr ("Impossible de lire ") + guillemets (entree.getFullPathName())
-               + fr (" : ce n'est pas un fichier WAV, AIFF ou FLAC lisible.");
-        return nullptr;
-    }
-    return lecteur;
-}
-
 /** Plays the input to the Auto in host blocks, from its start, the way a host would, until the
     Auto has heard six seconds of sound or the input ends; then lets it decide. Returns an empty
     string, or the French error message of a failed read. */
@@ -214,7 +193,7 @@ juce::String analyser (SonadrinProcessor& processeur, const juce::File& entree, 
                        int bloc, std::ostream& journal)
 {
     juce::String erreur;
-    auto lecteur = ouvrir (entree, erreur);
+    auto lecteur = ouvrirSon (entree, erreur);
     if (lecteur == nullptr)
         return erreur;
 
@@ -248,7 +227,7 @@ juce::String reglerAutomatiquement (SonadrinProcessor& processeur, const juce::F
                                     const juce::String& piste, int bloc, std::ostream& journal)
 {
     juce::String erreur;
-    auto lecteur = ouvrir (entree, erreur);
+    auto lecteur = ouvrirSon (entree, erreur);
     if (lecteur == nullptr)
         return erreur;
     return regler (processeur, *lecteur, entree.getFullPathName(), piste, bloc, journal);
@@ -277,5 +256,24 @@ juce::String reglerAutomatiquement (SonadrinProcessor& processeur, const juce::A
     if (lecteur == nullptr)
         return fr ("Impossible de préparer ") + guillemets (nom) + ".";
     return regler (processeur, *lecteur, nom, piste, bloc, journal);
+}
+std::unique_ptr<juce::AudioFormatReader> ouvrirSon (const juce::File& entree, juce::String& erreur)
+{
+    if (! entree.existsAsFile())
+    {
+        erreur = fr ("Fichier d'entrée introuvable : ") + guillemets (entree.getFullPathName()) + ".";
+        return nullptr;
+    }
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (entree));
+    if (lecteur == nullptr || lecteur->sampleRate <= 0.0 || lecteur->numChannels < 1)
+    {
+        erreur = fr ("Impossible de lire ") + guillemets (entree.getFullPathName())
+               + fr (" : ce n'est pas un fichier WAV, AIFF ou FLAC lisible.");
+        return nullptr;
+    }
+    return lecteur;
 }
 } // namespace quelmor::rendu

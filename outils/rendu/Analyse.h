@@ -2,7 +2,10 @@
 
 #include "processeur/SonadrinProcessor.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <iosfwd>
+#include <memory>
 
 namespace quelmor::rendu
 {
@@ -26,6 +29,10 @@ juce::String reglerAutomatiquement (SonadrinProcessor& processeur, const juce::F
 juce::String reglerAutomatiquement (SonadrinProcessor& processeur, const juce::AudioBuffer<float>& son,
                                     double frequence, int bits, const juce::String& nom,
                                     const juce::String& piste, int bloc, std::ostream& journal);
+
+/** Opens a sound file the way the tools read one (WAV, AIFF or FLAC); null with the French
+    message in `erreur` when it is missing or unreadable. */
+std::unique_ptr<juce::AudioFormatReader> ouvrirSon (const juce::File& entree, juce::String& erreur);
 
 /** The report on one passage, as `analyser` writes it. */
 juce::String decrirePassage (const juce::AudioBuffer<float>& passage, double frequence, const juce::String& piste);

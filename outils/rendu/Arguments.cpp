@@ -1,6 +1,7 @@
 #include "outils/rendu/Arguments.h"
 #include "outils/Texte.h"
 
+#include "editeur/SonadrinEditor.h"
 #include "processeur/parametres/Parametres.h"
 
 namespace quelmor::rendu
@@ -22,6 +23,16 @@ bool lireEntier (const juce::String& texte, int& valeur)
         return false;
     valeur = t.getIntValue();
     return true;
+}
+/** "LARGEURxHAUTEUR" within the sizes the window takes. */
+bool lireTaille (const juce::String& texte, int& largeur, int& hauteur)
+{
+    const auto l = texte.upToFirstOccurrenceOf ("x", false, false);
+    const auto h = texte.fromFirstOccurrenceOf ("x", false, false);
+    if (! texte.contains ("x") || ! lireEntier (l, largeur) || ! lireEntier (h, hauteur))
+        return false;
+    return largeur >= SonadrinEditor::largeurMin && largeur <= SonadrinEditor::largeurMax
+           && hauteur >= SonadrinEditor::hauteurMin && hauteur <= SonadrinEditor::hauteurMax;
 }
 } // namespace
 
@@ -59,7 +70,7 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
 
         const auto nom = mot.startsWith ("--") ? mot.substring (2) : juce::String();
 
-        if (nom != "bloc" && nom != "piste" && ! estParametre (nom))
+        if (nom != "bloc" && nom != "piste" && nom != "capture-editeur" && nom != "taille" && ! estParametre (nom))
             return fr ("Option inconnue : « ") + mot + fr (" ».");
 
         if (i + 1 >= mots.size())
@@ -72,6 +83,24 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
             if (! lireEntier (valeur, arguments.bloc) || arguments.bloc < 1 || arguments.bloc > blocMaximum)
                 return fr ("La taille de bloc doit être un entier de 1 à ") + juce::String (blocMaximum)
                      + fr (", pas « ") + valeur + fr (" ».");
+            continue;
+        }
+
+        if (nom == "capture-editeur")
+        {
+            if (! valeur.endsWithIgnoreCase (".png") || valeur.length() <= 4)
+                return fr ("L'image de « --capture-editeur » doit être un fichier .png, pas « ") + valeur + fr (" ».");
+            arguments.capture = valeur;
+            continue;
+        }
+
+        if (nom == "taille")
+        {
+            if (! lireTaille (valeur, arguments.largeur, arguments.hauteur))
+                return fr ("La taille s'écrit LARGEURxHAUTEUR, de ") + juce::String (SonadrinEditor::largeurMin) + "x"
+                     + juce::String (SonadrinEditor::hauteurMin) + fr (" à ") + juce::String (SonadrinEditor::largeurMax) + "x"
+                     + juce::String (SonadrinEditor::hauteurMax) + fr (", pas « ") + valeur + fr (" ».");
+            arguments.tailleDonnee = true;
             continue;
         }
 
@@ -95,6 +124,17 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
 
     if (arguments.pisteDonnee && ! arguments.analyse && ! arguments.automatique)
         return fr ("L'option « --piste » ne sert qu'avec « --analyse » ou « --auto ».");
+
+    if (arguments.tailleDonnee && arguments.capture.isEmpty())
+        return fr ("L'option « --taille » ne sert qu'avec « --capture-editeur ».");
+
+    if (arguments.capture.isNotEmpty())
+    {
+        if (arguments.analyse || arguments.automatique)
+            return fr ("« --capture-editeur » ne va ni avec « --analyse » ni avec « --auto ».");
+        if (positionnels.size() > 1)
+            return fr ("« --capture-editeur » n'écrit que l'image : « ") + positionnels[1] + fr (" » est de trop.");
+    }
 
     if (arguments.analyse && ! arguments.aide)
     {

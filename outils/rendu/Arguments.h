@@ -28,6 +28,9 @@ struct Arguments
     bool automatique = false; // let the Auto choose the settings, then render; `reglages` still win
     juce::String piste;    // the track name the analysis classifies
     bool pisteDonnee = false;
+    juce::String capture;  // a PNG picture of the window, instead of rendering a file
+    int largeur = 700, hauteur = 480; // the window's size for the picture: its default
+    bool tailleDonnee = false;
 };
 
 /** Reads the command line (without the program name). Options may stand anywhere between

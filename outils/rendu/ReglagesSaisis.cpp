@@ -128,6 +128,7 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
     t << fr ("Utilisation : sonadrin-rendu [options] [entrée [sortie]] [options]\n"
                 "           sonadrin-rendu --auto [--piste NOM] [options] [entrée [sortie]]\n"
                 "           sonadrin-rendu --analyse entrée [--piste NOM]\n"
+                "           sonadrin-rendu --capture-editeur IMAGE.png [--taille LxH] [options] [entrée]\n"
                 "\n"
                 "Passe un fichier audio (WAV, AIFF ou FLAC) dans Sonadrin hors temps réel, comme le\n"
                 "ferait un hôte, et écrit le résultat dans le même format, à la même fréquence, avec la\n"
@@ -172,6 +173,14 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
       << fr ("Avec --analyse ou --auto : le nom de piste donné par l'hôte\n")
       << juce::String().paddedRight (' ', largeurNom)
       << fr ("(défaut : aucun)\n")
+      << juce::String ("  --capture-editeur IMAGE").paddedRight (' ', largeurNom)
+      << fr ("N'écrit que cette image : passe l'entrée (ou la démonstration) dans\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("Sonadrin, puis dessine la fenêtre du greffon telle qu'elle est alors\n")
+      << juce::String ("  --taille LxH").paddedRight (' ', largeurNom)
+      << fr ("Avec --capture-editeur : la taille de la fenêtre, de 560x400 à\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("1300x900 (défaut : 700x480)\n")
       << juce::String ("  --bloc N").paddedRight (' ', largeurNom)
       << fr ("Taille des blocs de l'hôte, de 1 à ") << blocMaximum << fr (" (défaut : ")
       << blocParDefaut << ")\n"

@@ -1,5 +1,6 @@
 #include "outils/rendu/Analyse.h"
 #include "outils/rendu/Arguments.h"
+#include "outils/rendu/Capture.h"
 #include "outils/rendu/Demo.h"
 #include "outils/rendu/ReglagesSaisis.h"
 #include "outils/rendu/Rendu.h"
@@ -8,6 +9,7 @@
 #include <juce_events/juce_events.h>
 
 #include <iostream>
+#include <limits>
 
 using namespace quelmor::rendu;
 
@@ -18,6 +20,31 @@ using quelmor::outils::codeEchec;
 using quelmor::outils::codeUsage;
 
 int echouer (const juce::String& message, int code) { return quelmor::outils::echouer ("sonadrin-rendu", message, code); }
+
+/** The window after the input (or, with no input, the demo) has played through the processor. */
+juce::String capturer (SonadrinProcessor& processeur, const Arguments& arguments, const juce::File& entree,
+                       const juce::File& image)
+{
+    if (entree == juce::File())
+        return capturerEditeur (processeur, genererDemo(), frequenceDemo, arguments.bloc, arguments.largeur,
+                                arguments.hauteur, image);
+
+    juce::String erreur;
+    auto lecteur = ouvrirSon (entree, erreur);
+    if (lecteur == nullptr)
+        return erreur;
+    const int canaux = (int) lecteur->numChannels;
+    if (canaux > 2)
+        return fr ("« ") + entree.getFullPathName() + fr (" » a ") + juce::String (canaux)
+             + fr (" canaux : Sonadrin ne traite que des fichiers mono ou stéréo.");
+    if (lecteur->lengthInSamples > std::numeric_limits<int>::max())
+        return fr ("« ") + entree.getFullPathName() + fr (" » est trop long pour une capture.");
+
+    juce::AudioBuffer<float> son (canaux, (int) lecteur->lengthInSamples);
+    if (! lecteur->read (&son, 0, son.getNumSamples(), 0, true, true))
+        return fr ("Erreur de lecture dans « ") + entree.getFullPathName() + fr (" ».");
+    return capturerEditeur (processeur, son, lecteur->sampleRate, arguments.bloc, arguments.largeur, arguments.hauteur, image);
+}
 
 int executer (const juce::StringArray& mots)
 {
@@ -49,6 +76,16 @@ int executer (const juce::StringArray& mots)
 
     const auto dossier = juce::File::getCurrentWorkingDirectory();
     const bool demo = arguments.entree.isEmpty();
+
+    if (arguments.capture.isNotEmpty())
+    {
+        const auto image = dossier.getChildFile (arguments.capture);
+        if (const auto erreur = capturer (processeur, arguments, demo ? juce::File() : dossier.getChildFile (arguments.entree), image);
+            erreur.isNotEmpty())
+            return echouer (erreur, codeEchec);
+        std::cout << (fr ("Fenêtre capturée : ") + image.getFullPathName() + "\n").toStdString();
+        return 0;
+    }
     juce::File entree, sortie;
 
     if (demo)

@@ -5,6 +5,7 @@
 #include "tests/editeur/ProcesseurNu.h"
 
 #include "tests/editeur/Pixels.h"
+#include "tests/editeur/Souris.h"
 
 #include <gtest/gtest.h>
 
@@ -13,29 +14,13 @@ namespace couleurs = quelmor::couleurs;
 
 namespace
 {
-/** Counts a parameter's gestures. */
-struct Gestes : juce::AudioProcessorParameter::Listener
-{
-    explicit Gestes (juce::AudioProcessorParameter& p) : parametre (p) { parametre.addListener (this); }
-    ~Gestes() override { parametre.removeListener (this); }
-    void parameterValueChanged (int, float) override {}
-    void parameterGestureChanged (int, bool debut) override { debuts += debut ? 1 : 0; }
-    juce::AudioProcessorParameter& parametre;
-    int debuts = 0;
-};
+using essai::Gestes;
+using essai::souris;
 
 juce::Image rendre (juce::Component& c, int largeur, int hauteur)
 {
     c.setBounds (0, 0, largeur, hauteur);
     return c.createComponentSnapshot (c.getLocalBounds(), false);
-}
-
-juce::MouseEvent souris (juce::Component& c, juce::Point<float> position, int clics = 1,
-                         juce::ModifierKeys touches = juce::ModifierKeys())
-{
-    const auto maintenant = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, touches, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &c, &c, maintenant, position, maintenant, clics, false };
 }
 
 /** Close to the colour, channel by channel, within the rounding of a gradient's edge. */

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <sys/wait.h>
 
@@ -528,6 +529,19 @@ const CasRefus casRefus[] = {
     { "AutoAvecValeurNonNumerique", { "--auto", "a.wav", "b.wav", "--bas", "abc" } },
     { "AutoSurLaDemoAvecChoixInconnu", { "--auto", "--mode", "Piano" } },
     { "AutoVersUneSortieDAutreFormat", { "--auto", "a.wav", "b.flac" } },
+    { "TailleSansCapture", { "--taille", "700x480" } },
+    { "CaptureEtAnalyse", { "--capture-editeur", "c.png", "--analyse", "a.wav" } },
+    { "CaptureEtAuto", { "--auto", "--capture-editeur", "c.png" } },
+    { "CaptureAvecSortie", { "a.wav", "b.wav", "--capture-editeur", "c.png" } },
+    { "CaptureAutreQuePng", { "--capture-editeur", "c.jpg" } },
+    { "CaptureSansImage", { "--capture-editeur" } },
+    { "TailleTropPetite", { "--capture-editeur", "c.png", "--taille", "559x480" } },
+    { "TailleTropGrande", { "--capture-editeur", "c.png", "--taille", "1300x901" } },
+    { "TailleMalEcrite", { "--capture-editeur", "c.png", "--taille", "700*480" } },
+    { "CaptureDUnFichierIllisible", { "texte.wav", "--capture-editeur", "c.png" } },
+    { "CaptureDeTroisCanaux", { "trois.wav", "--capture-editeur", "c.png" } },
+    { "CaptureDansUnDossierAbsent", { "--capture-editeur", "absent/c.png" } },
+    { "CaptureSurUnDossier", { "--capture-editeur", "dossier.png" } },
 };
 
 class RefusRendu : public OutilRendu, public ::testing::WithParamInterface<CasRefus> {};
@@ -539,6 +553,7 @@ TEST_P (RefusRendu, MessageCodeNonNulEtRienLaisse)
     ecrireAiff32Bits (dossier.getChildFile ("a32.aiff"), 4800);
     dossier.getChildFile ("texte.wav").replaceWithText ("ceci n'est pas un son\n");
     dossier.getChildFile ("dossier.wav/garder.txt").create();
+    dossier.getChildFile ("dossier.png/garder.txt").create();
     const auto avant = etat (dossier);
 
     ASSERT_EQ (lire (dossier.getChildFile ("a32.aiff"))->bits, 32);
@@ -552,6 +567,45 @@ TEST_P (RefusRendu, MessageCodeNonNulEtRienLaisse)
 
 INSTANTIATE_TEST_SUITE_P (EntreesInvalides, RefusRendu, ::testing::ValuesIn (casRefus),
                           [] (const auto& p) { return std::string (p.param.nom); });
+
+//==============================================================================
+TEST_F (OutilRendu, CaptureLaFenetreApresLeSon)
+{
+    ecrire (dossier.getChildFile ("a.wav"), sinusBruit (1, 48000));
+    struct Cas
+    {
+        Mots arguments;
+        const char* image;
+        int largeur, hauteur;
+    };
+    const Cas cas[] { { { "--capture-editeur", "demo.png", "--taille", "1300x900" }, "demo.png", 1300, 900 },
+                      { { "a.wav", "--capture-editeur", "mono.png", "--profondeur", "50" }, "mono.png", 700, 480 } };
+    for (const auto& c : cas)
+    {
+        const auto r = lancer (c.arguments);
+        ASSERT_EQ (r.code, 0) << r.erreurs;
+        const auto fichier = dossier.getChildFile (c.image);
+        EXPECT_TRUE (r.sortie.contains (fichier.getFullPathName())) << r.sortie;
+        const auto image = juce::ImageFileFormat::loadFrom (fichier);
+        ASSERT_TRUE (image.isValid()) << fichier.getFullPathName();
+        EXPECT_EQ (image.getWidth(), c.largeur);
+        EXPECT_EQ (image.getHeight(), c.hauteur);
+
+        // The display card stands light on the dark picture, with the correction curve drawn in it.
+        EXPECT_GT (image.getPixelAt (c.largeur / 2, 85).getBrightness(), 0.85f);
+        EXPECT_LT (image.getPixelAt (c.largeur / 2, 10).getBrightness(), 0.5f);
+        int courbe = 0;
+        for (int x = 30; x < c.largeur - 30; ++x)
+            for (int y = 80; y < c.hauteur - 220; ++y)
+            {
+                const auto p = image.getPixelAt (x, y);
+                courbe += p.getRed() > 180 && p.getGreen() < 130 && p.getBlue() < 130 ? 1 : 0;
+            }
+        EXPECT_GT (courbe, c.largeur / 2);
+    }
+    // Only the pictures: nothing rendered.
+    EXPECT_EQ (etat (dossier).size(), 3u);
+}
 
 //==============================================================================
 TEST_F (OutilRendu, AnalyseCeQueLAutoEntend)
