@@ -99,7 +99,8 @@ juce::Image capturerLEcran (const juce::File& fichier, juce::String& erreur)
 }
 
 //==============================================================================
-bool clair (juce::Colour c) { return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()) >= 225; }
+// The card's white and the light grey of the spectrum over it; not the picture nor the screen.
+bool clair (juce::Colour c) { return juce::jmin (c.getRed(), c.getGreen(), c.getBlue()) >= 200; }
 
 bool sombre (juce::Colour c)
 {
@@ -128,13 +129,15 @@ const juce::Rectangle<int> onglets { 488, 21, 196, 30 };
 
 // Margins keep the outlines, anti-aliased edges and shadows out of the counts.
 const Zone zones[] = {
-    { "carte d'affichage, fond blanc", carte.reduced (8), clair, 0.5f },
-    // A curve across the card, two pixels thick, is about 1 % of it.
-    { "courbe de correction dans la carte", carte.reduced (8), accent, 0.004f },
+    { "carte d'affichage, fond clair", carte.reduced (8), clair, 0.5f },
+    // Drawn only from the engine's snapshots, so only once the demo has played. Clear of the
+    // zone's edge handles, drawn in the accent too; a curve across the card is about 1.5 % of it.
+    { "courbe de correction dans la carte", carte.reduced (20, 8), accent, 0.004f },
     { "bouton Auto, pilule chaude", boutonAuto.reduced (6, 4), accent, 0.5f },
     { "bouton Auto, texte blanc", boutonAuto.reduced (6, 4), clair, 0.01f },
     { "onglet « Voix » choisi", onglets.withWidth (onglets.getWidth() / 2).reduced (6, 4), accent, 0.4f },
-    { "en-tête sombre, entre le logo et le bouton Auto", { 240, 21, 90, 30 }, sombre, 0.9f },
+    // Above the subtitle, between the logo and the Auto button.
+    { "en-tête sombre", { 180, 2, 150, 18 }, sombre, 0.9f },
 };
 
 int compter (const juce::Image& image, juce::Rectangle<int> place, bool (*couleur) (juce::Colour))
