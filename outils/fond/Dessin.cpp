@@ -11,8 +11,9 @@ constexpr float h = (float) hauteur;
 constexpr float tour = juce::MathConstants<float>::twoPi;
 
 // The gradient, an ellipse of the picture's proportions: lighter in the middle, darkest in the
-// corners. Dark enough everywhere for the window's white and light grey texts.
-const juce::Colour coeur (0xff441d16);
+// corners. The middle and the lines over it are as light as the window's dimmest text allows: its
+// 55 % grey keeps a contrast of 4.5 to 1 there (tests/editeur/test_fond.cpp).
+const juce::Colour coeur (0xff3e1710);
 const juce::Colour milieu (0xff2c110d);
 const juce::Colour bord (0xff170708);
 constexpr float positionMilieu = 0.55f;
@@ -26,7 +27,7 @@ constexpr float evasement = 1.5f;         // how much wider the bundle is at the
 constexpr float hauteurFaisceau = 0.62f;  // the bundle's axis at the left edge, a fraction of the height
 constexpr float derive = 70.0f;           // how far the axis rises by the right edge
 constexpr float debutVagues = 0.25f;
-constexpr float amplitude = 105.0f;       // at the right edge
+constexpr float amplitude = 95.0f;        // at the right edge
 constexpr float longueurOnde = 470.0f;
 constexpr float dephasage = 0.045f;       // from one line to the next: the ribbon twists
 // A second, shorter wave, so that no two crests look the same.
@@ -34,7 +35,7 @@ constexpr float amplitude2 = 0.35f;       // as a fraction of the first's
 constexpr float longueurOnde2 = 220.0f;
 constexpr float phase2 = 1.7f;
 constexpr float epaisseur = 1.2f;
-constexpr float alphaCoeur = 0.42f;       // the bundle's middle lines, at the right edge
+constexpr float alphaCoeur = 0.34f;       // the bundle's middle lines, at the right edge
 constexpr float alphaBord = 0.08f;        // its outer lines
 constexpr float alphaGauche = 0.40f;      // at the left edge, as a fraction of the right's
 constexpr int pas = 3;                    // the paths' step along x

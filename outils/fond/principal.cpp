@@ -9,8 +9,8 @@ using quelmor::fr;
 using quelmor::outils::codeEchec;
 using quelmor::outils::codeUsage;
 
-// About 92 KB: the grain that hides the gradient's banding survives, and no block shows.
-constexpr float qualite = 0.87f;
+// About 94 KB: the grain that hides the gradient's banding survives, and no block shows.
+constexpr float qualite = 0.88f;
 
 int echouer (const juce::String& message, int code) { return quelmor::outils::echouer ("sonadrin-fond", message, code); }
 
