@@ -1,5 +1,6 @@
 #include "editeur/CacheFond.h"
 
+#include "editeur/Fond.h"
 #include "editeur/Palette.h"
 
 #include <cmath>
@@ -40,8 +41,7 @@ void CacheFond::construire (int lp, int hp, float echelle)
     if (! decodee)
     {
         decodee = true;
-        if (donnees != nullptr && taille > 0)
-            picture = juce::ImageFileFormat::loadFrom (donnees, taille);
+        picture = fond::decoderFond (donnees, taille);
     }
 
     image = juce::Image (juce::Image::RGB, lp, hp, false);

@@ -151,58 +151,44 @@ void SonadrinEditor::dessinerAffichage (juce::Graphics& g, juce::Rectangle<float
     if (a.spectre.empty() || a.largeurBin <= 0.0)
         return;
 
+    // The bins on the axis, from 25 Hz to 20 kHz: contiguous, as frequency grows with the index.
     const size_t n = std::min (a.spectre.size(), a.gains.size());
-    const auto dansAxe = [&] (size_t i) {
-        const double f = (double) i * a.largeurBin;
-        return f >= fMin && f <= fMax;
-    };
+    const auto frequence = [&] (size_t i) { return (double) i * a.largeurBin; };
+    size_t debut = 1;
+    while (debut < n && frequence (debut) < fMin)
+        ++debut;
+    size_t fin = debut;
+    while (fin < n && frequence (fin) <= fMax)
+        ++fin;
 
     float crete = -300.0f;
-    for (size_t i = 1; i < n; ++i)
-        if (dansAxe (i))
-            crete = std::max (crete, a.spectre[i]);
+    for (size_t i = debut; i < fin; ++i)
+        crete = std::max (crete, a.spectre[i]);
 
-    if (crete > silence && n > 1)
+    if (crete > silence && debut < fin)
     {
         // Relative to its own peak, so that a quiet track still fills the card.
         const float echelle = partSpectre * h / plancherSpectre;
         juce::Path spectre;
-        bool commence = false;
-        for (size_t i = 1; i < n; ++i)
-        {
-            if (! dansAxe (i))
-                continue;
-            const float x = versX ((double) i * a.largeurBin);
-            const float y = juce::jlimit (y0 + 4.0f, b - 4.0f, (b - 4.0f) - (a.spectre[i] - crete + plancherSpectre) * echelle);
-            if (! commence)
-            {
-                spectre.startNewSubPath (x, b - 4.0f);
-                commence = true;
-            }
-            spectre.lineTo (x, y);
-        }
-        if (commence)
-        {
-            spectre.lineTo (versX (fMax), b - 4.0f);
-            spectre.closeSubPath();
-            g.setColour (p.texte.withAlpha (alphaSpectre));
-            g.fillPath (spectre);
-        }
+        spectre.startNewSubPath (versX (frequence (debut)), b - 4.0f);
+        for (size_t i = debut; i < fin; ++i)
+            spectre.lineTo (versX (frequence (i)),
+                            juce::jlimit (y0 + 4.0f, b - 4.0f, (b - 4.0f) - (a.spectre[i] - crete + plancherSpectre) * echelle));
+        spectre.lineTo (versX (fMax), b - 4.0f);
+        spectre.closeSubPath();
+        g.setColour (p.texte.withAlpha (alphaSpectre));
+        g.fillPath (spectre);
     }
 
     juce::Path courbe;
-    bool commence = false;
-    for (size_t i = 1; i < n; ++i)
+    for (size_t i = debut; i < fin; ++i)
     {
-        if (! dansAxe (i))
-            continue;
-        const float x = versX ((double) i * a.largeurBin);
+        const float x = versX (frequence (i));
         const float y = z - juce::jlimit (gainMin, gainMax, a.gains[i]) * k;
-        if (! commence)
+        if (i == debut)
             courbe.startNewSubPath (x, y);
         else
             courbe.lineTo (x, y);
-        commence = true;
     }
     g.setGradientFill (juce::ColourGradient (p.accent1, x0, 0.0f, p.accent2, x0 + l, 0.0f, false));
     g.strokePath (courbe, juce::PathStrokeType (epaisseurCourbe, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
