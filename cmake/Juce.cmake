@@ -26,13 +26,29 @@ function(sonadrin_exporter_juce cible)
     target_compile_features(${cible} INTERFACE cxx_std_17)
 endfunction()
 
+# Debian's JUCE leaves out its copies of zlib, libpng and libjpeg. On Linux the system's serve; for
+# Windows, MinGW's zlib and our static builds of the other two (scripts/dependances-windows.sh).
+function(sonadrin_images_windows cible)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_compile_definitions(${cible} PRIVATE JUCE_INCLUDE_PNGLIB_CODE=0 JUCE_INCLUDE_JPEGLIB_CODE=0)
+    target_link_libraries(${cible} PRIVATE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+endfunction()
+
 add_library(sonadrin_juce STATIC)
 foreach(module IN LISTS sonadrin_modules_base)
     target_link_libraries(sonadrin_juce PRIVATE juce::${module})
 endforeach()
 target_link_libraries(sonadrin_juce
     PRIVATE juce::juce_recommended_config_flags
-    PUBLIC sonadrin_config PkgConfig::FLAC)
+    PUBLIC sonadrin_config)
+if(WIN32)
+    find_package(ZLIB REQUIRED)
+    target_link_libraries(sonadrin_juce PUBLIC ZLIB::ZLIB)
+else()
+    target_link_libraries(sonadrin_juce PUBLIC PkgConfig::FLAC)
+endif()
 sonadrin_exporter_juce(sonadrin_juce ${sonadrin_modules_base})
 
 # A module's own sources and settings, without the modules it depends on.
@@ -68,6 +84,8 @@ target_link_libraries(sonadrin_juce_greffon
 # application or plug-in target rather than to the graphics module.
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
     target_link_libraries(sonadrin_juce_greffon PRIVATE juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+elseif(WIN32)
+    sonadrin_images_windows(sonadrin_juce_greffon)
 endif()
 # The plug-in client's own sources are compiled by the framework into the plug-in's targets.
 sonadrin_exporter_juce(sonadrin_juce_greffon ${sonadrin_modules_greffon} juce_audio_plugin_client)

@@ -2,7 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-#include <unistd.h>
+#ifdef _WIN32
+ #include <process.h>
+ #define getpid _getpid
+#else
+ #include <unistd.h>
+#endif
 
 namespace essai
 {

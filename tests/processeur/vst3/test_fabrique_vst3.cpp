@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
+#ifdef _WIN32
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -39,16 +43,55 @@ Octets octetsDe (const Steinberg::TUID id)
     return o;
 }
 
-/** The four words of an ID as this platform's SDK lays them out (no COM layout off Windows). */
+/** The four words of an ID as this platform's SDK lays them out: COM's on Windows, the four
+    words big-endian one after the other elsewhere. */
 Mots motsDe (const Steinberg::TUID id)
 {
-    static_assert (COM_COMPATIBLE == 0, "ces tests lisent la disposition non COM des identifiants");
     const auto o = octetsDe (id);
-    Mots m {};
-    for (size_t i = 0; i < m.size(); ++i)
-        m[i] = (std::uint32_t) o[4 * i] << 24 | (std::uint32_t) o[4 * i + 1] << 16
-             | (std::uint32_t) o[4 * i + 2] << 8 | (std::uint32_t) o[4 * i + 3];
-    return m;
+    const auto grand = [&] (int i) {
+        return (std::uint32_t) o[(size_t) i] << 24 | (std::uint32_t) o[(size_t) i + 1] << 16
+             | (std::uint32_t) o[(size_t) i + 2] << 8 | (std::uint32_t) o[(size_t) i + 3];
+    };
+#if COM_COMPATIBLE
+    return { (std::uint32_t) o[3] << 24 | (std::uint32_t) o[2] << 16 | (std::uint32_t) o[1] << 8 | o[0],
+             (std::uint32_t) o[5] << 24 | (std::uint32_t) o[4] << 16 | (std::uint32_t) o[7] << 8 | o[6],
+             grand (8), grand (12) };
+#else
+    return { grand (0), grand (4), grand (8), grand (12) };
+#endif
+}
+
+/** The module as the host loads it, and its exported entry points. */
+#ifdef _WIN32
+using Module = HMODULE;
+Module charger (const char* chemin) { return LoadLibraryA (chemin); }
+void* symbole (Module m, const char* nom) { return (void*) GetProcAddress (m, nom); }
+void decharger (Module m) { FreeLibrary (m); }
+std::string derniereErreur() { return "LoadLibrary : erreur " + std::to_string (GetLastError()); }
+// A Windows host calls InitDll after loading, and ExitDll before unloading.
+const char* const nomEntree = "InitDll";
+const char* const nomSortie = "ExitDll";
+#else
+using Module = void*;
+Module charger (const char* chemin) { return dlopen (chemin, RTLD_NOW | RTLD_LOCAL); }
+void* symbole (Module m, const char* nom) { return dlsym (m, nom); }
+void decharger (Module m) { dlclose (m); }
+std::string derniereErreur() { return std::string ("dlopen : ") + dlerror(); }
+// A Linux host hands the module its own handle before anything else.
+const char* const nomEntree = "ModuleEntry";
+const char* const nomSortie = "ModuleExit";
+#endif
+
+bool entrer (Module m)
+{
+#ifdef _WIN32
+    if (auto entree = (bool (*)()) symbole (m, nomEntree))
+        return entree();
+#else
+    if (auto entree = (bool (*) (void*)) symbole (m, nomEntree))
+        return entree (m);
+#endif
+    return false;
 }
 
 /** The ID as the SDK prints it on every platform: the four words in hexadecimal. */
@@ -74,18 +117,16 @@ protected:
     static void SetUpTestSuite()
     {
         erreur.clear();
-        module = dlopen (SONADRIN_BINAIRE_VST3, RTLD_NOW | RTLD_LOCAL);
+        module = charger (SONADRIN_BINAIRE_VST3);
         if (module == nullptr)
         {
-            erreur = std::string ("dlopen : ") + dlerror();
+            erreur = derniereErreur();
             return;
         }
 
-        // A Linux host hands the module its own handle before anything else.
-        if (auto entree = (bool (*) (void*)) dlsym (module, "ModuleEntry"))
-            entreeFaite = entree (module);
+        entreeFaite = entrer (module);
 
-        auto obtenir = (Steinberg::IPluginFactory* (PLUGIN_API*) ()) dlsym (module, "GetPluginFactory");
+        auto obtenir = (Steinberg::IPluginFactory* (PLUGIN_API*) ()) symbole (module, "GetPluginFactory");
         if (obtenir == nullptr)
         {
             erreur = "GetPluginFactory n'est pas exporté";
@@ -126,9 +167,9 @@ protected:
         if (module != nullptr)
         {
             if (entreeFaite)
-                if (auto sortie = (bool (*)()) dlsym (module, "ModuleExit"))
+                if (auto sortie = (bool (*)()) symbole (module, nomSortie))
                     sortie();
-            dlclose (module);
+            decharger (module);
         }
         module = nullptr;
         entreeFaite = false;
@@ -136,7 +177,7 @@ protected:
 
     void SetUp() override { ASSERT_TRUE (erreur.empty()) << erreur; }
 
-    static inline void* module = nullptr;
+    static inline Module module = nullptr;
     static inline bool entreeFaite = false;
     static inline std::string erreur;
     static inline Steinberg::IPluginFactory* fabrique = nullptr;
@@ -146,8 +187,8 @@ protected:
 
 TEST_F (FabriqueVst3, ModuleExporteSesPointsDEntree)
 {
-    EXPECT_NE (dlsym (module, "ModuleEntry"), nullptr);
-    EXPECT_NE (dlsym (module, "ModuleExit"), nullptr);
+    EXPECT_NE (symbole (module, nomEntree), nullptr);
+    EXPECT_NE (symbole (module, nomSortie), nullptr);
     EXPECT_TRUE (entreeFaite);
 }
 
@@ -255,7 +296,11 @@ TEST_P (ClasseVst3, IdentifiantSurCettePlateformeEtSousWindows)
     Steinberg::PClassInfo2 info {};
     ASSERT_EQ (fabrique2->getClassInfo2 (GetParam().indice, &info), Steinberg::kResultOk);
 
+#if COM_COMPATIBLE
+    EXPECT_EQ (octetsDe (info.cid), attendu.windows);
+#else
     EXPECT_EQ (octetsDe (info.cid), attendu.ici);
+#endif
 
     const auto mots = motsDe (info.cid);
     EXPECT_EQ (mots, attendu.mots);

@@ -2,7 +2,9 @@
 // host shows of it, its latency, the layouts it takes, and the audio it hands back.
 
 #include "Hote.h"
+#include "../../PortsLibres.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
@@ -10,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace
 {
@@ -484,4 +488,165 @@ TEST_F (HoteVst3, EtatSauveEtRestaureAvecLesMemoires)
     for (const char* propriete : { "ab", "abA", "abB" })
         EXPECT_EQ (relu->getStringAttribute (propriete), xml->getStringAttribute (propriete)) << propriete;
     EXPECT_EQ (relu->getNumChildElements(), 8);
+}
+
+//==============================================================================
+namespace
+{
+/** A sound file as a user hands one over: 32-bit float WAV, so the comparison is exact. */
+void ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& son)
+{
+    fichier.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> ecrivain (
+        wav.createWriterFor (new juce::FileOutputStream (fichier), frequenceTest, (unsigned int) son.getNumChannels(), 32, {}, 0));
+    ASSERT_NE (ecrivain, nullptr);
+    ASSERT_TRUE (ecrivain->writeFromAudioSampleBuffer (son, 0, son.getNumSamples()));
+}
+
+juce::AudioBuffer<float> lireWav (const juce::File& fichier)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> lecteur (wav.createReaderFor (new juce::FileInputStream (fichier), true));
+    if (lecteur == nullptr)
+        return {};
+    juce::AudioBuffer<float> son ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
+    lecteur->read (&son, 0, son.getNumSamples(), 0, true, true);
+    return son;
+}
+} // namespace
+
+// A file read from disk, played through the plug-in and written back, as an offline render does.
+TEST_F (HoteVst3, UnFichierAudioTraite)
+{
+    ASSERT_TRUE (instance->setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } }));
+    regler ("resonances", 0.0f);
+    regler ("equilibre", 0.0f);
+    regler ("brillance", 0.5f);
+    preparer (*instance, frequenceTest, latenceA48k);
+
+    // A voice-like tone with a ringing partial, then silence to flush the frame.
+    juce::AudioBuffer<float> son (2, 24000 + latenceA48k + tailleBloc);
+    son.clear();
+    for (int t = 0; t < 24000; ++t)
+    {
+        const double s = t / frequenceTest;
+        const float v = (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * s)
+                                 + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 1700.0 * s));
+        son.setSample (0, t, v);
+        son.setSample (1, t, 0.5f * v);
+    }
+
+    const auto dossier = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sonadrin-hote-" + juce::Uuid().toString());
+    ASSERT_TRUE (dossier.createDirectory());
+    const auto entree = dossier.getChildFile ("entree.wav"), sortie = dossier.getChildFile ("sortie.wav");
+    ecrireWav (entree, son);
+
+    auto traite = lireWav (entree);
+    ASSERT_EQ (traite.getNumSamples(), son.getNumSamples());
+    traiterParBlocs (*instance, traite);
+    ecrireWav (sortie, traite);
+
+    const auto relu = lireWav (sortie);
+    ASSERT_EQ (relu.getNumChannels(), 2);
+    ASSERT_EQ (relu.getNumSamples(), son.getNumSamples());
+    verifierRetard (son, relu, latenceA48k);
+    dossier.deleteRecursively();
+    instance->releaseResources();
+}
+
+//==============================================================================
+namespace
+{
+void definirVariable (const char* nom, const juce::String& valeur)
+{
+#ifdef _WIN32
+    _putenv_s (nom, valeur.toRawUTF8());
+#else
+    setenv (nom, valeur.toRawUTF8(), 1);
+#endif
+}
+
+/** Waits, while the message loop runs, for the socket to have something to read. */
+bool attendreLecture (juce::StreamingSocket& s)
+{
+    return attendreQue ([&] { return s.waitUntilReady (true, 0) == 1; });
+}
+
+bool lireTout (juce::StreamingSocket& s, void* destination, int taille)
+{
+    auto* o = static_cast<char*> (destination);
+    for (int lus = 0; lus < taille;)
+    {
+        if (! attendreLecture (s))
+            return false;
+        const int n = s.read (o + lus, taille - lus, false);
+        if (n <= 0)
+            return false;
+        lus += n;
+    }
+    return true;
+}
+
+/** One frame of the instance network: magic number and length, little-endian, then JSON. */
+juce::var lireTrame (juce::StreamingSocket& s)
+{
+    juce::uint32 entete[2] {};
+    if (! lireTout (s, entete, (int) sizeof (entete)) || juce::ByteOrder::swapIfBigEndian (entete[0]) != 0x5155454Cu)
+        return {};
+    const auto longueur = (int) juce::ByteOrder::swapIfBigEndian (entete[1]);
+    if (longueur <= 0 || longueur > (1 << 20))
+        return {};
+    juce::MemoryBlock charge ((size_t) longueur);
+    if (! lireTout (s, charge.getData(), longueur))
+        return {};
+    return juce::JSON::parse (charge.toString());
+}
+
+bool ecrireTrame (juce::StreamingSocket& s, const juce::String& json)
+{
+    juce::MemoryOutputStream flux;
+    flux.writeInt ((int) 0x5155454C);
+    flux.writeInt ((int) json.getNumBytesAsUTF8());
+    flux << json;
+    return s.write (flux.getData(), (int) flux.getDataSize()) == (int) flux.getDataSize();
+}
+} // namespace
+
+// The instance finds the leader on this computer, greets it, and follows its "regler".
+TEST (ReseauVst3, SalueLeChefPuisSuitSonReglage)
+{
+    const int base = choisirPortsLibres (6);
+    ASSERT_GT (base, 0);
+    definirVariable ("QUELMOR_PORT_ESSAI", juce::String (base));
+
+    // The scan makes an instance of its own and drops it: the leader starts listening after it,
+    // so that the one member it meets is the instance under test.
+    const auto description = decrireLePaquet();
+    ASSERT_NE (description, nullptr);
+    juce::StreamingSocket chef;
+    ASSERT_TRUE (chef.createListener (base, "127.0.0.1"));
+    juce::String erreur;
+    auto instance = ouvrir (*description, erreur);
+    ASSERT_NE (instance, nullptr) << erreur;
+
+    // The member calls from its own thread; the message loop keeps running meanwhile.
+    std::unique_ptr<juce::StreamingSocket> membre;
+    std::thread accueil ([&] { membre.reset (chef.waitForNextConnection()); });
+    attendreQue ([&] { return membre != nullptr; });
+    if (membre == nullptr)
+        chef.close(); // unblocks the accepting thread
+    accueil.join();
+    ASSERT_NE (membre, nullptr) << "aucun membre ne s'est présenté";
+
+    const auto bonjour = lireTrame (*membre);
+    EXPECT_EQ (bonjour["type"].toString(), "bonjour");
+    EXPECT_EQ (bonjour["plugin"].toString(), "Sonadrin");
+    EXPECT_TRUE (bonjour["parametres"].isArray());
+
+    // "profondeur" is the sixth parameter the host lists.
+    auto& profondeur = *instance->getParameters()[5];
+    ASSERT_TRUE (ecrireTrame (*membre, R"({"type": "regler", "parametre": "profondeur", "valeur": 0.25})"));
+    EXPECT_TRUE (attendreQue ([&] { return std::abs (profondeur.getValue() - 0.25f) < 1.0e-3f; }))
+        << profondeur.getValue();
 }
