@@ -48,7 +48,7 @@ apt_etc=/etc/apt
 nom_deb_src=sonadrin-deb-src
 
 # FFTW's x86-64 SIMD kernels; FFTW picks among them at run time from what the processor offers.
-# (avx-128-fma is left out: it needs AMD's FMA4, which no processor has had since 2017.)
+# (avx-128-fma is left out: it needs AMD's FMA4, which processors dropped with AMD's Zen.)
 saveurs_fftw=(sse2 avx avx2 avx512)
 
 sudo_si_besoin=()
