@@ -5,12 +5,15 @@
 #   scripts/sonadrin.sh tests   installs, builds everything and runs the tests, then builds them
 #                               again with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 #                               in build-asan/ and runs them there
+#   scripts/sonadrin.sh windows cross-builds the Windows x64 VST3 in build-windows/ and runs its tests
+#                               under Wine (not yet part of the tests command)
 #   scripts/sonadrin.sh installer [paquet …]   installs the packages only (and any given)
 set -euo pipefail
 
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 construction="$racine/build"
 sanitiseurs="$racine/build-asan"
+windows="$racine/build-windows"
 
 paquets=(
     cmake ninja-build pkg-config g++
@@ -25,6 +28,10 @@ paquets=(
     # The window seen on a screen: a virtual X server, its window manager, a screenshot.
     xvfb x11-utils x11-xserver-utils twm imagemagick
 )
+
+# The Windows product: its cross compiler (scripts/dependances-windows.sh installs what it builds
+# the libraries with) and Wine, to load it as a Windows host does.
+paquets_windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
 
 installer() {
     local sudo=""
@@ -94,6 +101,26 @@ tester_sanitiseurs() {
     return $resultat
 }
 
+# The Windows x64 product, cross-built with MinGW-w64 over the static libraries built from Debian's
+# source packages (scripts/dependances-windows.sh, cached outside the clone), into build-windows/.
+construire_windows() {
+    local sortie prefixes
+    sortie="$(bash "$racine/scripts/dependances-windows.sh")"
+    echo "$sortie"
+    prefixes="$(tail -n 1 <<<"$sortie" | sed -e 's/^SONADRIN_MINGW_PREFIXES=//' -e 's/ /;/g')"
+    cmake -S "$racine" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$racine/cmake/windows-x64.cmake" -DSONADRIN_MINGW="$prefixes" >/dev/null
+    cmake --build "$windows" -j2 "$@"
+}
+
+# Under Wine, headless, in the tree's own Wine prefix, made once before the tests: Wine's first
+# start is slow and must not race with itself.
+tester_windows() {
+    construire_windows
+    WINEPREFIX="$windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= wineboot -i >/dev/null 2>&1
+    (cd "$windows" && ctest --output-on-failure -j2)
+}
+
 case "${1:-}" in
     installer)
         shift
@@ -113,8 +140,13 @@ case "${1:-}" in
         (cd "$construction" && ctest --output-on-failure -j2)
         tester_sanitiseurs
         ;;
+    windows)
+        installer "${paquets_windows[@]}"
+        tester_windows
+        echo "Greffon pour Windows x64 (installé nulle part) : $windows/processeur/Sonadrin_artefacts/Release/VST3/Sonadrin.vst3"
+        ;;
     *)
-        echo "usage : $0 rendu|tests|installer [paquet …]" >&2
+        echo "usage : $0 rendu|tests|windows|installer [paquet …]" >&2
         exit 2
         ;;
 esac
