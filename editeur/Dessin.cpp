@@ -21,7 +21,6 @@ constexpr int decalageSousTitre = 162; // from the header's left edge, past the 
 constexpr int ecartSousTitre = 12;     // before the Auto button
 constexpr float policeRetard = 11.0f;
 
-constexpr float rayonCarte = 10.0f;
 constexpr float zeroRelatif = 0.46f;       // the 0 dB line, share of the card's height from its top
 constexpr float dbParDouzieme = 0.34f;     // 12 dB span this share of the height
 constexpr float plancherSpectre = 70.0f;   // dB below the spectrum's peak shown
@@ -30,7 +29,6 @@ constexpr float silence = -150.0f;         // a peak at or below this is not dra
 constexpr float gainMin = -18.0f, gainMax = 8.0f;
 constexpr float epaisseurCourbe = 2.2f;
 constexpr juce::uint8 alphaSpectre = 0x21;
-constexpr double fMin = 25.0, fMax = 20000.0;
 constexpr double grille[] { 100.0, 1000.0, 10000.0 };
 constexpr int niveaux[] { -12, -6, 6 };
 
@@ -155,10 +153,10 @@ void SonadrinEditor::dessinerAffichage (juce::Graphics& g, juce::Rectangle<float
     const size_t n = std::min (a.spectre.size(), a.gains.size());
     const auto frequence = [&] (size_t i) { return (double) i * a.largeurBin; };
     size_t debut = 1;
-    while (debut < n && frequence (debut) < fMin)
+    while (debut < n && frequence (debut) < axeDebut)
         ++debut;
     size_t fin = debut;
-    while (fin < n && frequence (fin) <= fMax)
+    while (fin < n && frequence (fin) <= axeFin)
         ++fin;
 
     float crete = -300.0f;
@@ -174,7 +172,7 @@ void SonadrinEditor::dessinerAffichage (juce::Graphics& g, juce::Rectangle<float
         for (size_t i = debut; i < fin; ++i)
             spectre.lineTo (versX (frequence (i)),
                             juce::jlimit (y0 + 4.0f, b - 4.0f, (b - 4.0f) - (a.spectre[i] - crete + plancherSpectre) * echelle));
-        spectre.lineTo (versX (fMax), b - 4.0f);
+        spectre.lineTo (versX (axeFin), b - 4.0f);
         spectre.closeSubPath();
         g.setColour (p.texte.withAlpha (alphaSpectre));
         g.fillPath (spectre);

@@ -27,7 +27,6 @@ constexpr int largeurAuto = 140, hauteurAuto = 30, ecartAuto = 10;
 constexpr int hauteurBoutonsMin = 120, hauteurBoutonsMax = 146, reserveAffichage = 110;
 constexpr int largeurEcoute = 230;
 constexpr int largeurChoix = 64, largeurPilule = 116, hauteurPaire = 26, ecartPaire = 6, retraitPaire = 8;
-constexpr float rayonCarte = 10.0f;
 
 const char* const descriptionsVoix[] { "ce qui siffle, boîte ou pique", "le timbre général de la voix" };
 const char* const descriptionsInstrument[] { "les fréquences qui sonnent trop", "le timbre général de l'instrument" };

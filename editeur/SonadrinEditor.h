@@ -59,6 +59,10 @@ public:
     void dessinerAffichage (juce::Graphics&, juce::Rectangle<float> zone);
     void dessinerZone (juce::Graphics&, juce::Rectangle<float> zone);
 
+    /** The display's frequency axis, and the corner of its card (also the card's shadow). */
+    static constexpr double axeDebut = 25.0, axeFin = 20000.0;
+    static constexpr float rayonCarte = 10.0f;
+
     /** The display's logarithmic frequency axis, 25 Hz … 20 kHz inside 8 px margins. */
     float versX (double hz) const;
     double versFrequence (float x) const;

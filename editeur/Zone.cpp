@@ -6,7 +6,7 @@
 
 namespace
 {
-constexpr double fDebut = 25.0, rapportAxe = 800.0; // 25 Hz … 20 kHz
+constexpr double rapportAxe = SonadrinEditor::axeFin / SonadrinEditor::axeDebut; // 800
 constexpr float margeAxe = 8.0f;
 constexpr int portee = 9; // px either side of an edge that take it
 constexpr float basMin = 20.0f, basMax = 5000.0f, hautMin = 1000.0f, hautMax = 20000.0f;
@@ -16,7 +16,7 @@ constexpr float rapportZone = 1.5f; // a drag keeps "haut" at least this times "
 float SonadrinEditor::versX (double hz) const
 {
     const float l = std::max ((float) affichage.getWidth() - 2.0f * margeAxe, 0.0f);
-    const double u = std::log (juce::jlimit (fDebut, fDebut * rapportAxe, hz) / fDebut) / std::log (rapportAxe);
+    const double u = std::log (juce::jlimit (axeDebut, axeDebut * rapportAxe, hz) / axeDebut) / std::log (rapportAxe);
     return (float) affichage.getX() + margeAxe + l * (float) u;
 }
 
@@ -24,7 +24,7 @@ double SonadrinEditor::versFrequence (float x) const
 {
     const float l = std::max ((float) affichage.getWidth() - 2.0f * margeAxe, 1.0f);
     const double u = juce::jlimit (0.0, 1.0, (double) (x - ((float) affichage.getX() + margeAxe)) / l);
-    return fDebut * std::pow (rapportAxe, u);
+    return axeDebut * std::pow (rapportAxe, u);
 }
 
 int SonadrinEditor::bordSous (juce::Point<int> point) const
