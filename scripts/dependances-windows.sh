@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the static libraries that the Windows x64 cross build links, with Debian's MinGW-w64
 # (posix threads variant), each from the Debian source package that the archive serves today:
-# FFTW in single precision with its SIMD kernels (fftw3), libjpeg (libjpeg-turbo) and libpng
-# (libpng1.6). zlib needs no build: Debian ships it for MinGW (libz-mingw-w64-dev, in
+# FFTW in single precision with its SIMD kernels (fftw3), libjpeg (libjpeg-turbo), libpng
+# (libpng1.6) and, for the engine's benchmark under Wine, Google Benchmark (benchmark). zlib needs no build: Debian ships it for MinGW (libz-mingw-w64-dev, in
 # /usr/x86_64-w64-mingw32; link its libz.a, not the import library of its DLL).
 #   scripts/dependances-windows.sh          builds what is missing, skips what is built, prints the prefixes
 #   scripts/dependances-windows.sh --aide   usage
@@ -10,10 +10,11 @@
 # Each library is installed in its own prefix (include/, lib/):
 #   ${XDG_CACHE_HOME:-$HOME/.cache}/sonadrin/mingw/<paquet>-<version>/
 # What CMake reads: ${XDG_CACHE_HOME:-$HOME/.cache}/sonadrin/mingw/prefixes.cmake, to include()
-# from the toolchain file. It sets SONADRIN_FFTW_MINGW, SONADRIN_JPEG_MINGW and SONADRIN_PNG_MINGW
-# (the prefixes), their versions (SONADRIN_FFTW_MINGW_VERSION…) and the list SONADRIN_MINGW_PREFIXES
-# of the three, to append to CMAKE_FIND_ROOT_PATH. The last line printed is that list for a shell:
-#   SONADRIN_MINGW_PREFIXES=<fftw3>;<libjpeg-turbo>;<libpng1.6>
+# from the toolchain file. It sets SONADRIN_FFTW_MINGW, SONADRIN_JPEG_MINGW, SONADRIN_PNG_MINGW and
+# SONADRIN_BENCHMARK_MINGW (the prefixes), their versions (SONADRIN_FFTW_MINGW_VERSION…) and the
+# list SONADRIN_MINGW_PREFIXES of the four, to append to CMAKE_FIND_ROOT_PATH. The last line printed
+# is that list for a shell:
+#   SONADRIN_MINGW_PREFIXES=<fftw3>;<libjpeg-turbo>;<libpng1.6>;<benchmark>
 set -euo pipefail
 
 # The Debian packages this script needs; scripts/sonadrin.sh can install them with its own.
@@ -25,7 +26,7 @@ paquets_mingw=(
 )
 
 # Debian source packages, in the order of SONADRIN_MINGW_PREFIXES.
-paquets_source=(fftw3 libjpeg-turbo libpng1.6)
+paquets_source=(fftw3 libjpeg-turbo libpng1.6 benchmark)
 
 cible=x86_64-w64-mingw32
 cc_mingw="$cible-gcc-posix"
@@ -63,6 +64,7 @@ bibliothèques statiques à partir des paquets source Debian que l'archive sert 
   fftw3          FFTW simple précision avec ses noyaux SIMD (SSE2, AVX, AVX2, AVX-512)
   libjpeg-turbo  libjpeg, avec jpegint.h ; son jconfig.h déclare toujours « boolean »
   libpng1.6      libpng, avec la zlib MinGW de Debian (libz-mingw-w64-dev)
+  benchmark      Google Benchmark, pour mesurer le moteur sous Wine
 
 Installe au besoin les paquets Debian nécessaires, ajoute une source deb-src pour l'archive
 Debian déjà configurée, télécharge les sources, et construit chaque bibliothèque dans
@@ -70,9 +72,9 @@ Debian déjà configurée, télécharge les sources, et construit chaque bibliot
 Une bibliothèque déjà construite pour la version servie n'est ni retéléchargée ni reconstruite.
 
 Écrit ${XDG_CACHE_HOME:-~/.cache}/sonadrin/mingw/prefixes.cmake (SONADRIN_FFTW_MINGW,
-SONADRIN_JPEG_MINGW, SONADRIN_PNG_MINGW, leurs versions et SONADRIN_MINGW_PREFIXES) pour CMake,
-et affiche en dernière ligne :
-  SONADRIN_MINGW_PREFIXES=<fftw3>;<libjpeg-turbo>;<libpng1.6>
+SONADRIN_JPEG_MINGW, SONADRIN_PNG_MINGW, SONADRIN_BENCHMARK_MINGW, leurs versions et
+SONADRIN_MINGW_PREFIXES) pour CMake, et affiche en dernière ligne :
+  SONADRIN_MINGW_PREFIXES=<fftw3>;<libjpeg-turbo>;<libpng1.6>;<benchmark>
 
 Options :
   --aide   affiche ce texte
@@ -402,6 +404,18 @@ construire_png() {
     lancer cmake --install "$arbre"
 }
 
+# Its own tests and their GoogleTest are not built; its CMake package is kept for find_package.
+# The version is given as Debian's build gives it: its patch stops reading it from git.
+construire_benchmark() {
+    local source="$1" prefixe="$2" version="$3" arbre="$1/construction"
+    version="$(sans_epoque "$version")"
+    lancer cmake -S "$source" -B "$arbre" "${options_cmake[@]}" -DCMAKE_INSTALL_PREFIX="$prefixe" \
+        -DGIT_VERSION="${version%-*}" -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+        -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON -DBENCHMARK_INSTALL_DOCS=OFF
+    lancer cmake --build "$arbre" -j2
+    lancer cmake --install "$arbre"
+}
+
 construire() {
     local paquet="$1" version="$2" prefixe travail source debut
     prefixe="$(prefixe_de "$paquet" "$version")"
@@ -424,6 +438,7 @@ construire() {
         fftw3) construire_fftw "$source" "$prefixe" ;;
         libjpeg-turbo) construire_jpeg "$source" "$prefixe" ;;
         libpng1.6) construire_png "$source" "$prefixe" ;;
+        benchmark) construire_benchmark "$source" "$prefixe" "$version" ;;
     esac
     # The link needs only include/ and lib/: no tools, manuals or libtool archives.
     rm -rf "${prefixe:?}/bin" "${prefixe:?}/share" "${prefixe:?}"/lib/*.la
@@ -442,7 +457,7 @@ construire() {
 }
 
 ecrire_cmake() {
-    local fftw="$1" v_fftw="$2" jpeg="$3" v_jpeg="$4" png="$5" v_png="$6" contenu
+    local fftw="$1" v_fftw="$2" jpeg="$3" v_jpeg="$4" png="$5" v_png="$6" bench="$7" v_bench="$8" contenu
     contenu="# Written by scripts/dependances-windows.sh: Sonadrin's MinGW-w64 static libraries, built
 # from Debian's source packages. Include it from the Windows toolchain file.
 set(SONADRIN_FFTW_MINGW \"$fftw\")
@@ -451,7 +466,9 @@ set(SONADRIN_JPEG_MINGW \"$jpeg\")
 set(SONADRIN_JPEG_MINGW_VERSION \"$v_jpeg\")
 set(SONADRIN_PNG_MINGW \"$png\")
 set(SONADRIN_PNG_MINGW_VERSION \"$v_png\")
-set(SONADRIN_MINGW_PREFIXES \"\${SONADRIN_FFTW_MINGW};\${SONADRIN_JPEG_MINGW};\${SONADRIN_PNG_MINGW}\")"
+set(SONADRIN_BENCHMARK_MINGW \"$bench\")
+set(SONADRIN_BENCHMARK_MINGW_VERSION \"$v_bench\")
+set(SONADRIN_MINGW_PREFIXES \"\${SONADRIN_FFTW_MINGW};\${SONADRIN_JPEG_MINGW};\${SONADRIN_PNG_MINGW};\${SONADRIN_BENCHMARK_MINGW}\")"
     # Rewritten only when it changes, so that a configured tree is not configured again for nothing.
     if [ ! -f "$fichier_cmake" ] || [ "$(cat "$fichier_cmake")" != "$contenu" ]; then
         printf '%s\n' "$contenu" >"$fichier_cmake.nouveau"
@@ -508,11 +525,18 @@ verifier_png() {
     fi
 }
 
+verifier_benchmark() {
+    local prefixe="$1"
+    verifier_archive "$prefixe/lib/libbenchmark.a"
+    [ -f "$prefixe/lib/cmake/benchmark/benchmarkConfig.cmake" ] || signaler "le paquet CMake de benchmark manque dans $prefixe"
+}
+
 verifier_paquet() {
     case "$1" in
         fftw3) verifier_fftw "$2" ;;
         libjpeg-turbo) verifier_jpeg "$2" ;;
         libpng1.6) verifier_png "$2" ;;
+        benchmark) verifier_benchmark "$2" ;;
     esac
 }
 
@@ -611,9 +635,10 @@ principal() {
         prefixes+=("$(prefixe_de "${paquets_source[$i]}" "${versions[$i]}")")
     done
 
-    ecrire_cmake "${prefixes[0]}" "${versions[0]}" "${prefixes[1]}" "${versions[1]}" "${prefixes[2]}" "${versions[2]}"
+    ecrire_cmake "${prefixes[0]}" "${versions[0]}" "${prefixes[1]}" "${versions[1]}" "${prefixes[2]}" "${versions[2]}" \
+        "${prefixes[3]}" "${versions[3]}"
     for i in "${!paquets_source[@]}"; do verifier_paquet "${paquets_source[$i]}" "${prefixes[$i]}"; done
-    [ "$construit_ici" -eq 0 ] || verifier_liaison "${prefixes[@]}"
+    [ "$construit_ici" -eq 0 ] || verifier_liaison "${prefixes[0]}" "${prefixes[1]}" "${prefixes[2]}"
     if [ "$echec_verification" -ne 0 ]; then
         echo "dependances-windows.sh : vérification échouée ; supprimer le dossier en cause le fait reconstruire." >&2
         exit 1

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Sonadrin on a Debian machine.
-#   scripts/sonadrin.sh rendu   installs, builds the plug-in (copied to ~/.vst3) and the tools, and renders the demo
-#                               with the settings the Auto chooses for it
+#   scripts/sonadrin.sh rendu   installs, builds the plug-in (copied to ~/.vst3) and the tools, renders the demo
+#                               with the settings the Auto chooses for it, and cross-builds the
+#                               Windows x64 VST3 in build-windows/ (installed nowhere)
 #   scripts/sonadrin.sh tests   installs, builds everything and runs the tests, then builds them
 #                               again with clang, AddressSanitizer and UndefinedBehaviorSanitizer
-#                               in build-asan/ and runs them there
-#   scripts/sonadrin.sh windows cross-builds the Windows x64 VST3 in build-windows/ and runs its tests
-#                               under Wine (not yet part of the tests command)
+#                               in build-asan/ and runs them there, then cross-builds the Windows
+#                               x64 VST3 in build-windows/ and runs its tests under Wine
+#   scripts/sonadrin.sh windows only the Windows part of the tests command
 #   scripts/sonadrin.sh installer [paquet …]   installs the packages only (and any given)
 set -euo pipefail
 
@@ -113,11 +114,29 @@ construire_windows() {
     cmake --build "$windows" -j2 "$@"
 }
 
-# Under Wine, headless, in the tree's own Wine prefix, made once before the tests: Wine's first
-# start is slow and must not race with itself.
+# The tree's own Wine prefix, made once before the tests: Wine's first start is slow and must not
+# race with itself. With no X display Wine makes no window at all unless it uses its null graphics
+# driver; JUCE's message queue lives in a hidden window, and without one nothing posted from another
+# thread (the network member's messages) ever reaches the message thread.
+preparer_wine() {
+    local prefixe="$windows/wine"
+    (
+        export WINEPREFIX="$prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        unset DISPLAY
+        wineboot -i >/dev/null 2>&1
+        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+        wineserver -w
+    )
+}
+
+annoncer_windows() {
+    echo "Greffon pour Windows x64 (installé nulle part) : $windows/processeur/Sonadrin_artefacts/Release/VST3/Sonadrin.vst3"
+}
+
+# Under Wine, headless.
 tester_windows() {
     construire_windows
-    WINEPREFIX="$windows/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY= wineboot -i >/dev/null 2>&1
+    preparer_wine
     (cd "$windows" && ctest --output-on-failure -j2)
 }
 
@@ -127,23 +146,26 @@ case "${1:-}" in
         installer "$@"
         ;;
     rendu)
-        installer
+        installer "${paquets_windows[@]}"
         configurer
         construire --target Sonadrin_VST3 sonadrin-rendu sonadrin-chef
         echo "Greffon installé : $HOME/.vst3/Sonadrin.vst3"
         "$construction/outils/rendu/sonadrin-rendu" --auto
+        construire_windows --target Sonadrin_VST3
+        annoncer_windows
         ;;
     tests)
-        installer
+        installer "${paquets_windows[@]}"
         configurer
         construire
         (cd "$construction" && ctest --output-on-failure -j2)
         tester_sanitiseurs
+        tester_windows
         ;;
     windows)
         installer "${paquets_windows[@]}"
         tester_windows
-        echo "Greffon pour Windows x64 (installé nulle part) : $windows/processeur/Sonadrin_artefacts/Release/VST3/Sonadrin.vst3"
+        annoncer_windows
         ;;
     *)
         echo "usage : $0 rendu|tests|windows|installer [paquet …]" >&2
