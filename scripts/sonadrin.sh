@@ -28,6 +28,9 @@ paquets=(
     clang libclang-rt-14-dev llvm-14
     # The window seen on a screen: a virtual X server, its window manager, a screenshot.
     xvfb x11-utils x11-xserver-utils twm imagemagick
+    # What the public validators link (scripts/validateurs.sh).
+    libasound2 libbrotli1 libflac12 libfreetype6 libjpeg62-turbo libogg0 libpng16-16
+    libvorbis0a libvorbisenc2 libvorbisfile3 zlib1g
 )
 
 # The Windows product: its cross compiler (scripts/dependances-windows.sh installs what it builds
