@@ -22,10 +22,11 @@ public:
         for (const auto& r : runs)
             if (r.run_type == Run::RT_Iteration)
             {
-                const double t = r.GetAdjustedRealTime();
-                const auto [mesure, nouvelle] = mesures.try_emplace (r.run_name.str(), Extremes { t, t });
+                const double t = r.GetAdjustedRealTime(), cpu = r.GetAdjustedCPUTime();
+                const auto [mesure, nouvelle] = mesures.try_emplace (r.run_name.str(), Extremes { t, t, cpu });
                 if (! nouvelle)
-                    mesure->second = { std::min (mesure->second.min, t), std::max (mesure->second.max, t) };
+                    mesure->second = { std::min (mesure->second.min, t), std::max (mesure->second.max, t),
+                                       std::min (mesure->second.cpu, cpu) };
             }
         ConsoleReporter::ReportRuns (runs);
     }
@@ -34,6 +35,9 @@ public:
     double temps (const std::string& nom) const { return lire (nom).min; }
     /** The slowest. */
     double pire (const std::string& nom) const { return lire (nom).max; }
+    /** The least CPU time of the measuring thread per iteration: what the work cost, whatever
+        else the machine ran meanwhile. */
+    double tempsCpu (const std::string& nom) const { return lire (nom).cpu; }
 
     /** a / b of the fastest times, 0 when either did not run. */
     double rapport (const std::string& a, const std::string& b) const
@@ -42,7 +46,7 @@ public:
     }
 
 private:
-    struct Extremes { double min = 0.0, max = 0.0; };
+    struct Extremes { double min = 0.0, max = 0.0, cpu = 0.0; };
     Extremes lire (const std::string& nom) const
     {
         const auto t = mesures.find (nom);
