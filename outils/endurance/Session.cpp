@@ -110,7 +110,7 @@ public:
                 relever (t);
             if (ligne.due (t))
                 journal (juce::String (juce::roundToInt (t / 60.0)) + fr (" min d'audio ; tas ")
-                         + juce::String (tasEnUsage() / 1048576.0, 1) + fr (" Mo ; Auto : ")
+                         + juce::String (tasEnUsage() / 1048576.0, 1).replaceCharacter ('.', ',') + fr (" Mo ; Auto : ")
                          + juce::String (bilan.autosAppliques) + fr (" appliqué(s), ") + juce::String (bilan.autosEchoues)
                          + fr (" en échec"));
             jouerBloc();
