@@ -28,16 +28,15 @@ constexpr double periodeAuto = 300.0;
 constexpr double periodeFrequence = 420.0;
 constexpr double periodeReleve = 60.0;
 constexpr double periodeJournal = 600.0;
-// Long enough for every kind of event, and each sample rate, to have happened once.
-constexpr double echauffement = 30.0 * 60.0;
 
 constexpr double frequences[] = { 48000.0, 44100.0, 96000.0, 88200.0 };
 constexpr double secondesDemo = 10.0;
 constexpr size_t sauvegardesGardees = 8;
 // What a computing Auto may take before the session reports it as stuck.
 constexpr auto attenteAutoMax = std::chrono::minutes (2);
-// The heap may move by allocator rounding and JUCE's caches; a leak per event would pass this.
-constexpr double croissanceTolereeOctets = 2.0 * 1024.0 * 1024.0;
+// Allocator rounding and buffers kept at their largest size; a leak per event would pass it
+// within the hour.
+constexpr double croissanceTolereeOctets = 1024.0 * 1024.0;
 
 double tasEnUsage()
 {
@@ -236,20 +235,23 @@ private:
         // An Auto's computation holds its working memory: readings skip it.
         if (processeur.autoreglage.lireEtat() == EtatAuto::Calcul)
             return;
-        bilan.memoire.push_back ({ t / 60.0, tasEnUsage(), memoireResidente() });
+        bilan.memoire.push_back ({ t / 60.0, frequenceEch, tasEnUsage(), memoireResidente() });
     }
 
+    /** The heap follows the sample rate and what the Auto last held, so the second half's peak at
+        each rate is compared with the first half's: a leak shows, a working size does not. */
     void mesurerCroissance()
     {
-        const Bilan::Releve* reference = nullptr;
+        const double milieu = options.minutes / 2.0;
+        std::map<double, double> premiere, seconde;
         for (const auto& r : bilan.memoire)
         {
-            if (r.minute * 60.0 < echauffement)
-                continue;
-            if (reference == nullptr)
-                reference = &r;
-            bilan.croissanceTas = std::max (bilan.croissanceTas, r.tas - reference->tas);
+            auto& pics = r.minute < milieu ? premiere : seconde;
+            pics[r.frequence] = std::max (pics[r.frequence], r.tas);
         }
+        for (const auto& [frequence, pic] : seconde)
+            if (const auto avant = premiere.find (frequence); avant != premiere.end())
+                bilan.croissanceTas = std::max (bilan.croissanceTas, pic - avant->second);
     }
 
     SonadrinProcessor& processeur;

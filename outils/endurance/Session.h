@@ -23,10 +23,12 @@ struct Bilan
     int automations = 0, basculesMemoire = 0, sauvegardes = 0, restaurations = 0, restaurationsDifferentes = 0;
     int changementsFrequence = 0, autosLances = 0, autosAppliques = 0, autosEchoues = 0;
     juce::StringArray messagesAuto;
-    /** Heap in use and resident memory, in bytes, once per minute of audio while no Auto computes. */
-    struct Releve { double minute, tas, resident; };
+    /** Heap in use and resident memory, in bytes, once per minute of audio while no Auto computes,
+        with the sample rate then (the engine's buffers follow it). */
+    struct Releve { double minute, frequence, tas, resident; };
     std::vector<Releve> memoire;
-    /** The heap's growth after the warm-up, in bytes (the largest reading after it, less the first). */
+    /** The heap's growth, in bytes: at each sample rate, the second half's largest reading less
+        the first half's. */
     double croissanceTas = 0.0;
 
     bool reussi() const noexcept;

@@ -20,7 +20,7 @@ int echouer (const juce::String& message, int code) { return quelmor::outils::ec
 
 juce::String texteAide()
 {
-    return fr ("Usage : sonadrin-endurance [--minutes M] [--bloc N] [--graine G]\n"
+    return fr ("Usage : sonadrin-endurance [--minutes M] [--bloc N] [--graine G] [--releves]\n"
                "\n"
                "Joue une longue session hors ligne à travers un processeur Sonadrin : la démonstration en\n"
                "boucle, en blocs d'hôte, avec une automatisation au hasard toutes les demi-secondes, une\n"
@@ -29,24 +29,26 @@ juce::String texteAide()
                "(48, 44,1, 96, 88,2 kHz) toutes les 7 min et un Auto toutes les 5 min (durées d'audio).\n"
                "\n"
                "Vérifie que la sortie reste finie, que chaque état restauré se sauvegarde à l'identique et\n"
-               "que le tas ne grandit plus après la première demi-heure (2 Mo de marge), puis affiche les\n"
-               "chiffres. Code de sortie 0 si tout est bon, 1 sinon.\n"
+               "que le tas ne grandit pas : à chaque fréquence, son pic de la seconde moitié ne dépasse pas\n"
+               "de plus de 1 Mo celui de la première,\n"
+               "puis affiche les chiffres. Code de sortie 0 si tout est bon, 1 sinon.\n"
                "\n"
                "  --minutes M  durée d'audio jouée, en minutes (60 par défaut)\n"
                "  --bloc N     taille des blocs, en échantillons (512 par défaut)\n"
                "  --graine G   graine du hasard (1 par défaut)\n"
+               "  --releves    affiche aussi chaque relevé de mémoire (minute, fréquence, tas, résident)\n"
                "  --aide       affiche ce texte\n");
 }
 
 /** Reads the options; returns an error message, or nothing. */
-juce::String lireOptions (const juce::StringArray& mots, Options& options, bool& aide)
+juce::String lireOptions (const juce::StringArray& mots, Options& options, bool& aide, bool& releves)
 {
     for (int i = 0; i < mots.size(); ++i)
     {
         const auto& mot = mots[i];
-        if (mot == "--aide" || mot == "--help" || mot == "-h")
+        if (mot == "--aide" || mot == "--help" || mot == "-h" || mot == "--releves")
         {
-            aide = true;
+            (mot == "--releves" ? releves : aide) = true;
             continue;
         }
         if (mot != "--minutes" && mot != "--bloc" && mot != "--graine")
@@ -81,9 +83,13 @@ juce::String lireOptions (const juce::StringArray& mots, Options& options, bool&
 
 juce::String mo (double octets) { return juce::String (octets / 1048576.0, 1).replaceCharacter ('.', ',') + " Mo"; }
 
-void afficher (const Bilan& b)
+void afficher (const Bilan& b, bool releves)
 {
     const auto ligne = [] (const juce::String& t) { std::cout << t.toStdString() << '\n'; };
+    if (releves)
+        for (const auto& r : b.memoire)
+            ligne (juce::String (juce::roundToInt (r.minute)) + fr (" min ; ") + juce::String (r.frequence / 1000.0, 1).replaceCharacter ('.', ',')
+                   + fr (" kHz ; tas ") + mo (r.tas) + fr (" ; résident ") + mo (r.resident));
     ligne (fr ("Audio joué : ") + juce::String (b.secondesAudio / 60.0, 1).replaceCharacter ('.', ',') + fr (" min en ")
            + juce::String (b.secondesReelles, 1).replaceCharacter ('.', ',') + fr (" s (temps réel × ")
            + juce::String (juce::roundToInt (b.secondesAudio / juce::jmax (1.0e-9, b.secondesReelles))) + ")");
@@ -101,15 +107,15 @@ void afficher (const Bilan& b)
     if (! b.memoire.empty())
         ligne (fr ("Mémoire : tas ") + mo (b.memoire.front().tas) + fr (" à la première minute, ") + mo (b.memoire.back().tas)
                + fr (" à la dernière ; résident ") + mo (b.memoire.front().resident) + fr (" puis ") + mo (b.memoire.back().resident)
-               + fr (" ; croissance du tas après l'échauffement : ") + juce::String (b.croissanceTas / 1024.0, 0) + " Ko");
+               + fr (" ; croissance du tas d'une moitié à l'autre : ") + juce::String (juce::roundToInt (b.croissanceTas / 1024.0)) + " Ko");
     ligne (b.reussi() ? fr ("Session réussie.") : fr ("SESSION EN ÉCHEC."));
 }
 
 int executer (const juce::StringArray& mots)
 {
     Options options;
-    bool aide = false;
-    if (const auto erreur = lireOptions (mots, options, aide); erreur.isNotEmpty())
+    bool aide = false, releves = false;
+    if (const auto erreur = lireOptions (mots, options, aide, releves); erreur.isNotEmpty())
         return echouer (erreur, codeUsage);
     if (aide)
     {
@@ -136,7 +142,7 @@ int executer (const juce::StringArray& mots)
     messages->runDispatchLoop();
     hote.join();
 
-    afficher (bilan);
+    afficher (bilan, releves);
     return bilan.reussi() ? 0 : codeEchec;
 }
 } // namespace
