@@ -34,15 +34,17 @@ Planificateur& planificateur()
 struct Transformee::Impl
 {
     explicit Impl (int n)
-        : n (n), tampon (fftwf_alloc_real ((size_t) n + 2))
+        : n (n), tampon (fftwf_alloc_real ((size_t) n + 2)), sortieInverse (fftwf_alloc_real ((size_t) n))
     {
         auto& p = planificateur();
         std::lock_guard<std::mutex> garde (p.verrou);
         ++p.transformees;
         auto* complexe = reinterpret_cast<fftwf_complex*> (tampon);
-        // FFTW_ESTIMATE keeps the plan, and so the rounding, the same from run to run.
+        // FFTW_ESTIMATE keeps the plan, and so the rounding, the same from run to run. The
+        // inverse is planned out of place: in place, FFTW wraps the same plan in a buffered one
+        // that allocates its buffer at every execution, on the audio thread.
         planAvant = fftwf_plan_dft_r2c_1d (n, tampon, complexe, FFTW_ESTIMATE);
-        planInverse = fftwf_plan_dft_c2r_1d (n, complexe, tampon, FFTW_ESTIMATE);
+        planInverse = fftwf_plan_dft_c2r_1d (n, complexe, sortieInverse, FFTW_ESTIMATE);
     }
 
     ~Impl()
@@ -52,6 +54,7 @@ struct Transformee::Impl
         fftwf_destroy_plan (planAvant);
         fftwf_destroy_plan (planInverse);
         fftwf_free (tampon);
+        fftwf_free (sortieInverse);
         // Only with no plan left: fftwf_cleanup invalidates every existing one.
         if (--p.transformees == 0)
             fftwf_cleanup();
@@ -80,19 +83,20 @@ struct Transformee::Impl
     {
         if (aligneCommeTampon (donnees))
         {
-            fftwf_execute_dft_c2r (planInverse, reinterpret_cast<fftwf_complex*> (donnees), donnees);
+            fftwf_execute_dft_c2r (planInverse, reinterpret_cast<fftwf_complex*> (donnees), sortieInverse);
         }
         else
         {
             std::copy (donnees, donnees + n + 2, tampon);
             fftwf_execute (planInverse);
-            std::copy (tampon, tampon + n, donnees);
         }
+        std::copy (sortieInverse, sortieInverse + n, donnees);
         return 1.0f / (float) n;
     }
 
     int n;
     float* tampon; // in-place work area: N reals, or N/2 + 1 complex values
+    float* sortieInverse; // N reals: where the inverse writes
     int alignementTampon = fftwf_alignment_of (tampon);
     fftwf_plan planAvant = nullptr;
     fftwf_plan planInverse = nullptr;

@@ -32,11 +32,9 @@ void* allouer (std::size_t taille)
     throw std::bad_alloc();
 }
 
+// Through aligned_alloc, so that the wrapper below counts it.
 void* allouerAligne (std::size_t taille, std::align_val_t alignement)
 {
-    if (surveiller)
-        ++allocations;
-    noter (taille);
     const auto a = (std::size_t) alignement;
     if (void* p = std::aligned_alloc (a, (taille + a - 1) / a * a))
         return p;
@@ -69,6 +67,32 @@ void* __wrap_realloc (void* p, std::size_t n)
     allocations += surveiller ? 1 : 0;
     noter (n);
     return __real_realloc (p, n);
+}
+
+// The aligned ones, which FFTW's own allocator uses.
+int __real_posix_memalign (void**, std::size_t, std::size_t);
+void* __real_aligned_alloc (std::size_t, std::size_t);
+void* __real_memalign (std::size_t, std::size_t);
+
+int __wrap_posix_memalign (void** p, std::size_t a, std::size_t n)
+{
+    allocations += surveiller ? 1 : 0;
+    noter (n);
+    return __real_posix_memalign (p, a, n);
+}
+
+void* __wrap_aligned_alloc (std::size_t a, std::size_t n)
+{
+    allocations += surveiller ? 1 : 0;
+    noter (n);
+    return __real_aligned_alloc (a, n);
+}
+
+void* __wrap_memalign (std::size_t a, std::size_t n)
+{
+    allocations += surveiller ? 1 : 0;
+    noter (n);
+    return __real_memalign (a, n);
 }
 }
 

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <cstddef>
 
-// Allocations made on the calling thread while `surveiller` is true: every malloc, calloc and
-// realloc of the statically linked code (JUCE and ours, wrapped at link time by
-// sonadrin_compter_allocations) and every aligned operator new.
+// Allocations made on the calling thread while `surveiller` is true: every malloc, calloc,
+// realloc, posix_memalign, aligned_alloc and memalign of the statically linked code (JUCE, FFTW
+// and ours, wrapped at link time by sonadrin_compter_allocations) and every operator new.
 namespace compteur
 {
 extern thread_local bool surveiller;

@@ -1,6 +1,7 @@
 #include "moteur/Approximations.h"
 #include "moteur/Correcteur.h"
 #include "moteur/Trame.h"
+#include "tests/Allocations.h"
 #include "tests/moteur/Neutres.h"
 
 #include <gtest/gtest.h>
@@ -326,6 +327,34 @@ TEST (Transformee, LesAutresSurviventALaFinDUne)
         SCOPED_TRACE (ordre);
         quelmor::Transformee nouvelle (ordre);
         EXPECT_TRUE (transformeJuste (nouvelle));
+    }
+}
+
+// The transforms run on the audio thread, every hop: they must not allocate. FFTW's buffered
+// plans allocate a work area at every execution (the in-place inverse chose one at these sizes).
+TEST (Transformee, AucuneAllocationAuCalcul)
+{
+    for (int ordre : { 11, 12, 13 })
+    {
+        SCOPED_TRACE (ordre);
+        const quelmor::Transformee fft (ordre);
+        const int n = fft.taille();
+        // Where it lies and through the work area: both paths.
+        std::vector<float> stockage ((size_t) (2 * n + 8));
+        for (int decalage = 0; decalage < 2; ++decalage)
+        {
+            float* x = stockage.data() + decalage;
+            std::fill (x, x + 2 * n, 0.0f);
+            x[1] = 1.0f;
+            compteur::allocations = 0;
+            compteur::surveiller = true;
+            fft.avant (x);
+            const int apresAvant = compteur::allocations;
+            fft.inverse (x);
+            compteur::surveiller = false;
+            EXPECT_EQ (apresAvant, 0) << "avant, décalage " << decalage;
+            EXPECT_EQ (compteur::allocations, apresAvant) << "inverse, décalage " << decalage;
+        }
     }
 }
 

@@ -43,10 +43,12 @@ inline bool attendreQue (const std::function<bool()>& fait)
     return fait();
 }
 
-/** Prepares the instance, then waits for the latency it announces to reach the host. */
-inline void preparer (juce::AudioPluginInstance& instance, double frequence, int latenceAttendue)
+/** Prepares the instance for blocks of at most `blocMax` samples, then waits for the latency it
+    announces to reach the host. */
+inline void preparer (juce::AudioPluginInstance& instance, double frequence, int latenceAttendue,
+                      int blocMax = tailleBloc)
 {
-    instance.prepareToPlay (frequence, tailleBloc);
+    instance.prepareToPlay (frequence, blocMax);
     attendreQue ([&] { return instance.getLatencySamples() == latenceAttendue; });
 }
 } // namespace essai
