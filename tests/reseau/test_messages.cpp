@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace reseau = quelmor::reseau;
@@ -78,6 +79,35 @@ TEST (Messages, Regler)
             EXPECT_EQ (valeur, c.valeur) << c.json;
         }
     }
+}
+
+// JUCE's number reader overflows its integers on these (undefined behaviour, which the sanitizer
+// tree stops at), and its JSON reader recurses once per level: such a payload is refused, a text
+// value sets nothing. Long fractions, integers of the sizes the member writes and the nesting of
+// the messages are read.
+TEST (Messages, CeQueJuceNeLitPasSansDanger)
+{
+    const auto profond = [] (int niveaux) { return "{\"type\":" + std::string ((size_t) niveaux, '[') + std::string ((size_t) niveaux, ']') + "}"; };
+    const struct { std::string json; bool lu; } cas[] = {
+        { profond (100000), false },
+        { profond (31), true },
+        { R"({"type":"regler","parametre":"bas","brut":99999999999999999999})", false },
+        { R"({"type":88888888888888888888888888888888888888})", false },
+        { R"({"type":"regler","parametre":"bas","brut":1e9999999999})", false },
+        { R"({"type":"regler","parametre":"bas","brut":-.9999999999999999999999})", false },
+        { R"({"type":"regler","parametre":"bas","brut":0.30000000000000004})", true },
+        { R"({"type":"regler","parametre":"bas","brut":1.5e-300,"pas":2147483647})", true },
+        { R"({"type":"piste","piste":"99999999999999999999 e9999999999"})", true },
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ (reseau::lire (charge (c.json)).isVoid(), ! c.lu) << c.json.substr (0, 80);
+
+    float valeur = 0.0f;
+    int appels = 0;
+    const reseau::Regleurs regleurs { [&] (const juce::String&, float v) { valeur = v, ++appels; }, nullptr };
+    reseau::traiter (reseau::lire (charge (R"({"type":"regler","parametre":"bas","brut":"1e9999999999"})")), regleurs);
+    EXPECT_EQ (appels, 1);
+    EXPECT_TRUE (std::isnan (valeur));
 }
 
 TEST (Messages, IdentifiantsAleatoiresVersion4)

@@ -5,6 +5,7 @@
 #include "tests/reseau/TramesALaMain.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,7 +91,8 @@ std::vector<Appel> traiterCharge (const std::string& charge)
     return appels;
 }
 
-/** Same kinds, same texts, same members in the same order, all the way down. */
+/** Same kinds, same texts, same members in the same order, all the way down: `b` as written
+    and read back from `a`. */
 bool memeValeur (const juce::var& a, const juce::var& b)
 {
     if (a.isArray() || b.isArray())
@@ -114,6 +116,9 @@ bool memeValeur (const juce::var& a, const juce::var& b)
                 return false;
         return true;
     }
+    // JSON has no infinity: the writer puts null.
+    if (a.isDouble() && ! std::isfinite ((double) a))
+        return b.isVoid();
     if (a.isDouble() || b.isDouble())
         return a.isDouble() && b.isDouble() && (double) a == (double) b;
     return a.isString() == b.isString() && a.isBool() == b.isBool() && a.isVoid() == b.isVoid()
