@@ -27,13 +27,33 @@ private:
     juce::DynamicObject::Ptr objet { new juce::DynamicObject() };
 };
 
+/** A JSON string in UTF-8, escaping only what JSON requires and the unpaired surrogates that UTF-8
+    cannot carry. JUCE's escapeString writes a character past U+FFFF as a pair of \u escapes,
+    which its own reader then takes as two unpaired surrogates. */
+void ecrireChaine (juce::OutputStream& flux, const juce::String& texte)
+{
+    flux << '"';
+    for (auto p = texte.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto* debut = p.getAddress();
+        const auto c = p.getAndAdvance();
+        if (c == '"' || c == '\\')
+            flux << '\\' << (char) c;
+        else if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF))
+            flux << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+        else
+            flux.write (debut, (size_t) (p.getAddress() - debut));
+    }
+    flux << '"';
+}
+
 /** JUCE's one-line JSON layout, but numbers written the same under every locale (JUCE's own
     writer follows the host's, and a French host would send "0,6"). Written to a stream, whose
     buffer grows geometrically: a long track name is copied once, not once per member after it. */
 void ecrireJson (juce::OutputStream& flux, const juce::var& v)
 {
     if (v.isString())
-        flux << '"' << juce::JSON::escapeString (v.toString()) << '"';
+        ecrireChaine (flux, v.toString());
     else if (v.isVoid())
         flux << "null";
     else if (v.isBool())
@@ -56,7 +76,9 @@ void ecrireJson (juce::OutputStream& flux, const juce::var& v)
         const auto& membres = objet->getProperties();
         for (int i = 0; i < membres.size(); ++i)
         {
-            flux << (i > 0 ? ", " : "") << '"' << juce::JSON::escapeString (membres.getName (i).toString()) << "\": ";
+            flux << (i > 0 ? ", " : "");
+            ecrireChaine (flux, membres.getName (i).toString());
+            flux << ": ";
             ecrireJson (flux, membres.getValueAt (i));
         }
         flux << '}';

@@ -40,6 +40,20 @@ TEST (Messages, BonjourSurUneLigneDansLOrdre)
     EXPECT_EQ (membres (reseau::piste ("Voix lead")), (std::vector<juce::String> { "type", "piste" }));
 }
 
+// A track name comes back from the text as it went in, whatever its characters: past U+FFFF
+// (which JUCE's own escapes would split into two surrogates), controls, quotes, and even an
+// unpaired surrogate that a host's UTF-16 may hold.
+TEST (Messages, NomDePisteReluALIdentique)
+{
+    const juce::juce_wchar seul[] = { 'a', 0xD800, 'b', 0 };
+    for (const auto& nom : { juce::String::fromUTF8 ("\xF0\x9F\x8E\xA4 Vox \xC3\xA9"), juce::String ("\"\\\n\t/\x7F"),
+                             juce::String (juce::CharPointer_UTF32 (seul)) })
+    {
+        const auto texte = reseau::enTexte (reseau::piste (nom)).toStdString();
+        EXPECT_EQ (reseau::lire (charge (texte))["piste"].toString(), nom) << texte;
+    }
+}
+
 TEST (Messages, ChargesQuiNeSontPasDesObjets)
 {
     for (const std::string octets : { "", "3", "[1,2]", "\"regler\"", "{\"type\":", "nul", "\xE0\x81\xBE{}",
