@@ -5,7 +5,6 @@
 #include "commun/Nombres.h"
 
 #include <cmath>
-#include <limits>
 
 namespace quelmor::reseau
 {
@@ -87,19 +86,16 @@ void ecrireJson (juce::OutputStream& flux, const juce::var& v)
         flux << v.toString(); // integers
 }
 
-/** Whether JUCE can read the text safely. Its number reader overflows its integers (undefined
-    behaviour) on an exponent of over 9 digits or a run of over about 12 digits not after a
-    decimal point (its JSON reader even takes any character after a minus sign as a digit), and
-    its JSON reader recurses once per level of nesting, so that a deep enough payload would
-    overflow the message thread's stack. `json`: the text is a payload, whose quoted strings are
-    skipped and whose nesting counts; otherwise a value's text. */
-bool lisible (const char* texte, int taille, bool json)
+/** Whether JUCE's JSON reader can read the payload safely: no number it would overflow on
+    (nombres::SuiviChiffres), and no deeper nesting than messages need, since it recurses once
+    per level and a deep enough payload would overflow the message thread's stack. */
+bool lisible (const char* texte, int taille)
 {
-    constexpr int chiffresEntier = 12, chiffresExposant = 9;
     constexpr int profondeurMax = 32; // messages nest three deep
+    nombres::SuiviChiffres suivi;
     char guillemet = 0;
     bool echappe = false;
-    int chiffres = 0, plafond = chiffresEntier, profondeur = 0;
+    int profondeur = 0;
     for (int i = 0; i < taille; ++i)
     {
         const char c = texte[i];
@@ -111,42 +107,24 @@ bool lisible (const char* texte, int taille, bool json)
                 echappe = true;
             else if (c == guillemet)
                 guillemet = 0;
+            continue;
         }
-        else if (c >= '0' && c <= '9')
-        {
-            if (++chiffres > plafond)
-                return false;
-        }
-        else
-        {
-            const bool apresE = i > 0 && (texte[i - 1] == 'e' || texte[i - 1] == 'E');
-            if (! ((c == '+' || c == '-') && apresE))
-            {
-                const bool fraction = c == '.' && chiffres > 0;
-                plafond = (c == 'e' || c == 'E') ? chiffresExposant : fraction ? taille : chiffresEntier;
-                chiffres = 0;
-            }
-            if (json && (c == '"' || c == '\''))
-                guillemet = c;
-            else if (json && (c == '[' || c == '{') && ++profondeur > profondeurMax)
-                return false;
-            else if (json && (c == ']' || c == '}'))
-                --profondeur;
-        }
+        if (! suivi.suivant (c))
+            return false;
+        if (c == '"' || c == '\'')
+            guillemet = c;
+        else if ((c == '[' || c == '{') && ++profondeur > profondeurMax)
+            return false;
+        else if (c == ']' || c == '}')
+            --profondeur;
     }
     return true;
 }
 
-/** A setter's value: JUCE's conversion, or NaN (nothing is set) for a text it cannot read safely. */
+/** A setter's value: a text's number, or NaN (nothing is set) for one JUCE cannot read safely. */
 float enValeur (const juce::var& v)
 {
-    if (v.isString())
-    {
-        const auto texte = v.toString();
-        if (! lisible (texte.toRawUTF8(), (int) texte.getNumBytesAsUTF8(), false))
-            return std::numeric_limits<float>::quiet_NaN();
-    }
-    return (float) (double) v;
+    return (float) (v.isString() ? nombres::lire (v.toString()) : (double) v);
 }
 } // namespace
 
@@ -184,7 +162,7 @@ juce::var lire (const juce::MemoryBlock& charge)
 {
     const auto* texte = static_cast<const char*> (charge.getData());
     const auto taille = (int) charge.getSize();
-    if (taille <= 0 || ! estUtf8 (texte, taille) || ! lisible (texte, taille, true))
+    if (taille <= 0 || ! estUtf8 (texte, taille) || ! lisible (texte, taille))
         return {};
 
     const auto objet = juce::JSON::parse (juce::String::fromUTF8 (texte, taille));
