@@ -4,12 +4,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 /** Numbers as text, the same under every locale. Hosts set the C and C++ locales from the
     system, and a French one writes a decimal comma (and groups thousands) through printf and
     through every stream built on the global locale, JUCE's own double conversions included;
     every number the plug-in writes goes through here instead. Reading needs no such care:
-    JUCE's parsers read in the classic locale. */
+    JUCE's parsers read in the classic locale; but they overflow on some texts, which
+    SuiviChiffres and lire keep from them. */
 namespace quelmor::nombres
 {
 namespace detail
@@ -36,5 +38,43 @@ inline juce::String exact (double x)
     if (std::isfinite (x) && x == std::floor (x) && std::abs (x) < 1.0e15)
         return fixe (x, 1);
     return detail::ecrire (x);
+}
+/** Follows a text byte by byte and tells when JUCE's number reading would overflow its integers
+    on it (undefined behaviour): on an exponent of over 9 digits, or on a run of digits not after
+    a decimal point long enough to overflow 64 bits. Its JSON reader even takes any character
+    after a minus sign as a first digit, of a value up to 0x10FFFF: 12 digits stay safe. */
+class SuiviChiffres
+{
+public:
+    /** False once the text so far holds a number JUCE cannot read safely. */
+    bool suivant (char c) noexcept
+    {
+        if (c >= '0' && c <= '9')
+            return ++chiffres <= plafond;
+
+        if (! ((c == '+' || c == '-') && (precedent == 'e' || precedent == 'E')))
+        {
+            const bool fraction = c == '.' && chiffres > 0;
+            plafond = (c == 'e' || c == 'E') ? chiffresExposant : fraction ? std::numeric_limits<int>::max() : chiffresEntier;
+            chiffres = 0;
+        }
+        precedent = c;
+        return true;
+    }
+
+private:
+    static constexpr int chiffresEntier = 12, chiffresExposant = 9;
+    char precedent = 0;
+    int chiffres = 0, plafond = chiffresEntier;
+};
+
+/** A number as JUCE's String conversion reads it, or NaN for a text it would overflow on. */
+inline double lire (const juce::String& texte)
+{
+    SuiviChiffres suivi;
+    for (auto* c = texte.toRawUTF8(); *c != 0; ++c)
+        if (! suivi.suivant (*c))
+            return std::numeric_limits<double>::quiet_NaN();
+    return texte.getDoubleValue();
 }
 } // namespace quelmor::nombres

@@ -216,7 +216,7 @@ void SonadrinProcessor::completer (juce::XmlElement& racine) const
         }
 
         // Out-of-range values are brought back by the parameter itself; unreadable ones cannot be.
-        const auto valeur = retenu->getDoubleAttribute ("value", defaut.getDoubleValue());
+        const auto valeur = quelmor::nombres::lire (retenu->getStringAttribute ("value", defaut));
         if (! std::isfinite ((float) valeur))
             retenu->setAttribute ("value", defaut);
     }

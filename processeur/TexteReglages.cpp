@@ -35,7 +35,7 @@ Reglages lireReglages (const juce::String& texte)
 
         // Texts written under a French locale by earlier builds carry a decimal comma; they
         // are in saved projects, so read them as meant.
-        const float valeur = piece.substring (egal + 1).trim().replaceCharacter (',', '.').getFloatValue();
+        const auto valeur = (float) nombres::lire (piece.substring (egal + 1).trim().replaceCharacter (',', '.'));
         reglages.emplace_back (piece.substring (0, egal), std::isnan (valeur) ? 0.0f : valeur);
     }
     return reglages;

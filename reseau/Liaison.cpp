@@ -63,13 +63,7 @@ bool Liaison::recevoir (int attente, const std::function<void (const juce::Memor
         return false;
     }
 
-    decodeur.ajouter (octets, (size_t) lus);
-    juce::MemoryBlock charge;
-    auto etat = decodeur.extraire (charge);
-    for (; etat == Decodeur::Etat::charge; etat = decodeur.extraire (charge))
-        traiter (charge);
-
-    if (etat == Decodeur::Etat::incomplet)
+    if (decodeur.recevoir (octets, (size_t) lus, traiter))
         return true;
 
     fermer();

@@ -51,4 +51,14 @@ Decodeur::Etat Decodeur::extraire (juce::MemoryBlock& charge)
         tampon.clear();
     return faute;
 }
+
+bool Decodeur::recevoir (const void* octets, size_t taille, const std::function<void (const juce::MemoryBlock&)>& traiter)
+{
+    ajouter (octets, taille);
+    juce::MemoryBlock charge;
+    auto etat = extraire (charge);
+    for (; etat == Etat::charge; etat = extraire (charge))
+        traiter (charge);
+    return etat == Etat::incomplet;
+}
 } // namespace quelmor::reseau

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <string>
 
 namespace quelmor::reseau
@@ -29,6 +30,10 @@ public:
     /** The next complete payload; empty frames are skipped. The two faults are final: once the
         stream lost its framing nothing after it can be trusted. */
     Etat extraire (juce::MemoryBlock& charge);
+
+    /** Adds bytes as a read brought them and hands each payload now complete to `traiter`; false
+        once the stream has lost its framing. */
+    bool recevoir (const void* octets, size_t taille, const std::function<void (const juce::MemoryBlock&)>& traiter);
 
 private:
     std::string tampon;

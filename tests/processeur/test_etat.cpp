@@ -170,6 +170,8 @@ TEST (EtatSauve, LectureTolerante)
         { "valeur non numerique lue 0", "<SONADRIN><PARAM id=\"brillance\" value=\"abc\"/></SONADRIN>", parametres::brillance, 0.0f },
         { "valeur nan reprend le defaut", "<SONADRIN><PARAM id=\"profondeur\" value=\"nan\"/></SONADRIN>", parametres::profondeur, 100.0f },
         { "valeur infinie reprend le defaut", "<SONADRIN><PARAM id=\"haut\" value=\"1e999\"/></SONADRIN>", parametres::haut, 20000.0f },
+        // JUCE's number reader would overflow its integers on this exponent.
+        { "exposant illisible reprend le defaut", "<SONADRIN><PARAM id=\"haut\" value=\"1e99801086800\"/></SONADRIN>", parametres::haut, 20000.0f },
         { "id inconnu ignore", "<SONADRIN><PARAM id=\"inconnu\" value=\"3\"/><PARAM id=\"bas\" value=\"999.6\"/></SONADRIN>", parametres::bas, 1000.0f },
         // The framework applies every child carrying an id, of any tag, the last one winning.
         { "doublon nan apres une valeur", "<SONADRIN><PARAM id=\"profondeur\" value=\"150\"/><PARAM id=\"profondeur\" value=\"nan\"/></SONADRIN>", parametres::profondeur, 100.0f },
@@ -296,6 +298,7 @@ TEST (Memoires, TextesAbimes)
         { "resonances=abc", parametres::resonances, 0.0f },
         { "resonances=nan", parametres::resonances, 0.0f },
         { "resonances=1e30", parametres::resonances, 100.0f },    // clamped to the range
+        { "resonances=1e99801086800", parametres::resonances, 0.0f }, // an exponent JUCE would overflow on
         { "resonances=-4", parametres::resonances, 0.0f },
         { "inconnu=0.5;resonances=0.25", parametres::resonances, 25.0f },
         { ";;;resonances=0.75;;", parametres::resonances, 75.0f },

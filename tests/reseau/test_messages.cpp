@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace reseau = quelmor::reseau;
@@ -37,6 +38,20 @@ TEST (Messages, BonjourSurUneLigneDansLOrdre)
 
     EXPECT_EQ (membres (reseau::parametres (juce::Array<juce::var>())), (std::vector<juce::String> { "type", "parametres" }));
     EXPECT_EQ (membres (reseau::piste ("Voix lead")), (std::vector<juce::String> { "type", "piste" }));
+}
+
+// A track name comes back from the text as it went in, whatever its characters: past U+FFFF
+// (which JUCE's own escapes would split into two surrogates), controls, quotes, and even an
+// unpaired surrogate that a host's UTF-16 may hold.
+TEST (Messages, NomDePisteReluALIdentique)
+{
+    const juce::juce_wchar seul[] = { 'a', 0xD800, 'b', 0 };
+    for (const auto& nom : { juce::String::fromUTF8 ("\xF0\x9F\x8E\xA4 Vox \xC3\xA9"), juce::String ("\"\\\n\t/\x7F"),
+                             juce::String (juce::CharPointer_UTF32 (seul)) })
+    {
+        const auto texte = reseau::enTexte (reseau::piste (nom)).toStdString();
+        EXPECT_EQ (reseau::lire (charge (texte))["piste"].toString(), nom) << texte;
+    }
 }
 
 TEST (Messages, ChargesQuiNeSontPasDesObjets)
@@ -78,6 +93,35 @@ TEST (Messages, Regler)
             EXPECT_EQ (valeur, c.valeur) << c.json;
         }
     }
+}
+
+// JUCE's number reader overflows its integers on these (undefined behaviour, which the sanitizer
+// tree stops at), and its JSON reader recurses once per level: such a payload is refused, a text
+// value sets nothing. Long fractions, integers of the sizes the member writes and the nesting of
+// the messages are read.
+TEST (Messages, CeQueJuceNeLitPasSansDanger)
+{
+    const auto profond = [] (int niveaux) { return "{\"type\":" + std::string ((size_t) niveaux, '[') + std::string ((size_t) niveaux, ']') + "}"; };
+    const struct { std::string json; bool lu; } cas[] = {
+        { profond (100000), false },
+        { profond (31), true },
+        { R"({"type":"regler","parametre":"bas","brut":99999999999999999999})", false },
+        { R"({"type":88888888888888888888888888888888888888})", false },
+        { R"({"type":"regler","parametre":"bas","brut":1e9999999999})", false },
+        { R"({"type":"regler","parametre":"bas","brut":-.9999999999999999999999})", false },
+        { R"({"type":"regler","parametre":"bas","brut":0.30000000000000004})", true },
+        { R"({"type":"regler","parametre":"bas","brut":1.5e-300,"pas":2147483647})", true },
+        { R"({"type":"piste","piste":"99999999999999999999 e9999999999"})", true },
+    };
+    for (const auto& c : cas)
+        EXPECT_EQ (reseau::lire (charge (c.json)).isVoid(), ! c.lu) << c.json.substr (0, 80);
+
+    float valeur = 0.0f;
+    int appels = 0;
+    const reseau::Regleurs regleurs { [&] (const juce::String&, float v) { valeur = v, ++appels; }, nullptr };
+    reseau::traiter (reseau::lire (charge (R"({"type":"regler","parametre":"bas","brut":"1e9999999999"})")), regleurs);
+    EXPECT_EQ (appels, 1);
+    EXPECT_TRUE (std::isnan (valeur));
 }
 
 TEST (Messages, IdentifiantsAleatoiresVersion4)
