@@ -23,18 +23,28 @@ using namespace essai;
 const juce::String uriSonadrin = "https://quelmor.fr/plugins/sonadrin";
 juce::String uriParametre (const juce::String& id) { return uriSonadrin + ":" + id; }
 
-/** JUCE's LV2 host, pointed at the build. The host first loads the user's and the system's LV2
-    folders and keeps the first bundle it meets for a URI, so an installed copy (~/.lv2, maybe an
-    older one) would stand in for the build: HOME points at an empty folder while it loads them. */
-std::unique_ptr<juce::LV2PluginFormat> hoteSurLaConstruction (const juce::File& maisonVide)
+juce::File nouveauDossier()
 {
+    auto d = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                 .getChildFile ("sonadrin-lv2-" + juce::Uuid().toString());
+    d.createDirectory();
+    return d;
+}
+
+/** JUCE's LV2 host, finding the build in ~/.lv2 as it finds an installed plug-in. It keeps the
+    first bundle it meets for a URI, so the user's ~/.lv2 (maybe holding an older copy) must not
+    come first: HOME points meanwhile at a folder whose .lv2 holds only a link to the build. The
+    host's own call for more folders would load its world a second time, which leaks in lilv. */
+std::unique_ptr<juce::LV2PluginFormat> hoteSurLaConstruction (const juce::File& maisonProvisoire)
+{
+    const auto lien = maisonProvisoire.getChildFile (".lv2").getChildFile ("Sonadrin.lv2");
+    if (! lien.getParentDirectory().createDirectory() || ! juce::File (SONADRIN_PAQUET_LV2).createSymbolicLink (lien, true))
+        return {};
+
     const auto maison = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-    setenv ("HOME", maisonVide.getFullPathName().toRawUTF8(), 1);
+    setenv ("HOME", maisonProvisoire.getFullPathName().toRawUTF8(), 1);
     auto format = std::make_unique<juce::LV2PluginFormat>();
     setenv ("HOME", maison.toRawUTF8(), 1);
-
-    const auto dossier = juce::File (SONADRIN_PAQUET_LV2).getParentDirectory();
-    format->searchPathsForPlugins (juce::FileSearchPath (dossier.getFullPathName()), false, false);
     return format;
 }
 
@@ -50,7 +60,7 @@ void traiterParBlocs (juce::AudioPluginInstance& instance, juce::AudioBuffer<flo
     }
 }
 
-/** The largest gap between `sortie` from `retard` on and `reference` (zeros past its end). */
+/** The largest gap between `sortie` and `reference` delayed by `retard` (zeros outside it). */
 float ecartMax (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& sortie, int retard)
 {
     float ecart = 0.0f;
@@ -77,13 +87,12 @@ class HoteLv2 : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        maisonVide = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("sonadrin-lv2-" + juce::Uuid().toString());
-        maisonVide.createDirectory();
-        format = hoteSurLaConstruction (maisonVide);
+        maisonProvisoire = nouveauDossier();
+        format = hoteSurLaConstruction (maisonProvisoire);
 
         juce::OwnedArray<juce::PluginDescription> trouvees;
-        format->findAllTypesForFile (trouvees, uriSonadrin);
+        if (format != nullptr)
+            format->findAllTypesForFile (trouvees, uriSonadrin);
         if (trouvees.size() == 1)
             description = std::make_unique<juce::PluginDescription> (*trouvees[0]);
     }
@@ -92,7 +101,7 @@ protected:
     {
         description.reset();
         format.reset();
-        maisonVide.deleteRecursively();
+        maisonProvisoire.deleteRecursively();
     }
 
     void SetUp() override
@@ -125,7 +134,7 @@ protected:
         }
     }
 
-    static inline juce::File maisonVide;
+    static inline juce::File maisonProvisoire;
     static inline std::unique_ptr<juce::LV2PluginFormat> format;
     static inline std::unique_ptr<juce::PluginDescription> description;
     std::unique_ptr<juce::AudioPluginInstance> instance;
@@ -201,14 +210,6 @@ TEST_F (HoteLv2, LatenceLueParLHoteEtSortieDuSon)
 }
 
 //==============================================================================
-juce::File nouveauDossier()
-{
-    auto d = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getChildFile ("sonadrin-lv2-" + juce::Uuid().toString());
-    d.createDirectory();
-    return d;
-}
-
 /** 32-bit float WAV: neither path rounds what it reads or writes. */
 bool ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& son)
 {
