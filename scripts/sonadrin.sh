@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs Sonadrin on a Debian machine.
-#   scripts/sonadrin.sh rendu   installs, builds the plug-in (copied to ~/.vst3) and the tools, renders the demo
-#                               with the settings the Auto chooses for it, and cross-builds the
-#                               Windows x64 VST3 in build-windows/ (installed nowhere)
+#   scripts/sonadrin.sh rendu   installs, builds the plug-in (the VST3 copied to ~/.vst3, the LV2 to
+#                               ~/.lv2) and the tools, renders the demo with the settings the Auto
+#                               chooses for it, and cross-builds the Windows x64 VST3 in
+#                               build-windows/ (installed nowhere)
 #   scripts/sonadrin.sh tests   installs, builds everything and runs the tests, then builds them
 #                               again with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 #                               in build-asan/ and runs them there, then cross-builds the Windows
@@ -151,8 +152,9 @@ case "${1:-}" in
     rendu)
         installer "${paquets_windows[@]}"
         configurer
-        construire --target Sonadrin_VST3 sonadrin-rendu sonadrin-chef
+        construire --target Sonadrin_VST3 Sonadrin_LV2 sonadrin-rendu sonadrin-chef
         echo "Greffon installé : $HOME/.vst3/Sonadrin.vst3"
+        echo "Greffon LV2 installé : $HOME/.lv2/Sonadrin.lv2"
         "$construction/outils/rendu/sonadrin-rendu" --auto
         construire_windows --target Sonadrin_VST3
         annoncer_windows
