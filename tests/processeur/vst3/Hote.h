@@ -43,6 +43,18 @@ inline bool attendreQue (const std::function<bool()>& fait)
     return fait();
 }
 
+/** Runs a whole signal through the instance in host-sized blocks, in place. */
+inline void traiterParBlocs (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& signal)
+{
+    juce::MidiBuffer midi;
+    for (int debut = 0; debut < signal.getNumSamples(); debut += tailleBloc)
+    {
+        const int n = juce::jmin (tailleBloc, signal.getNumSamples() - debut);
+        juce::AudioBuffer<float> bloc (signal.getArrayOfWritePointers(), signal.getNumChannels(), debut, n);
+        instance.processBlock (bloc, midi);
+    }
+}
+
 /** Prepares the instance for blocks of at most `blocMax` samples, then waits for the latency it
     announces to reach the host. */
 inline void preparer (juce::AudioPluginInstance& instance, double frequence, int latenceAttendue,

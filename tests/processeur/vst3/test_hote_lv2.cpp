@@ -48,18 +48,6 @@ std::unique_ptr<juce::LV2PluginFormat> hoteSurLaConstruction (const juce::File& 
     return format;
 }
 
-/** Runs a whole signal through the instance in host-sized blocks, in place. */
-void traiterParBlocs (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& signal)
-{
-    juce::MidiBuffer midi;
-    for (int debut = 0; debut < signal.getNumSamples(); debut += tailleBloc)
-    {
-        const int n = juce::jmin (tailleBloc, signal.getNumSamples() - debut);
-        juce::AudioBuffer<float> bloc (signal.getArrayOfWritePointers(), signal.getNumChannels(), debut, n);
-        instance.processBlock (bloc, midi);
-    }
-}
-
 /** The largest gap between `sortie` and `reference` delayed by `retard` (zeros outside it). */
 float ecartMax (const juce::AudioBuffer<float>& reference, const juce::AudioBuffer<float>& sortie, int retard)
 {

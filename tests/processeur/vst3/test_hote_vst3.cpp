@@ -25,18 +25,6 @@ using namespace essai;
 
 constexpr float tolerance = 1.0e-4f;
 
-/** Runs a whole signal through the instance in host-sized blocks, in place. */
-void traiterParBlocs (juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& signal)
-{
-    juce::MidiBuffer midi;
-    for (int debut = 0; debut < signal.getNumSamples(); debut += tailleBloc)
-    {
-        const int n = juce::jmin (tailleBloc, signal.getNumSamples() - debut);
-        juce::AudioBuffer<float> bloc (signal.getArrayOfWritePointers(), signal.getNumChannels(), debut, n);
-        instance.processBlock (bloc, midi);
-    }
-}
-
 /** Checks that every channel comes out as it went in, delayed by `retard` samples. */
 void verifierRetard (const juce::AudioBuffer<float>& entree, const juce::AudioBuffer<float>& sortie, int retard)
 {
