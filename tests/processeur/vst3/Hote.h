@@ -2,6 +2,7 @@
 
 // The built bundle as JUCE's host finds, opens and prepares it, for every test of the host.
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -53,6 +54,28 @@ inline void traiterParBlocs (juce::AudioPluginInstance& instance, juce::AudioBuf
         juce::AudioBuffer<float> bloc (signal.getArrayOfWritePointers(), signal.getNumChannels(), debut, n);
         instance.processBlock (bloc, midi);
     }
+}
+
+/** Writes `son` as a 32-bit float WAV, which rounds nothing, in place of any earlier file. */
+inline bool ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& son)
+{
+    fichier.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> ecrivain (
+        wav.createWriterFor (new juce::FileOutputStream (fichier), frequenceTest, (unsigned int) son.getNumChannels(), 32, {}, 0));
+    return ecrivain != nullptr && ecrivain->writeFromAudioSampleBuffer (son, 0, son.getNumSamples());
+}
+
+/** A WAV file's whole content; empty when it cannot be read. */
+inline juce::AudioBuffer<float> lireWav (const juce::File& fichier)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> lecteur (wav.createReaderFor (new juce::FileInputStream (fichier), true));
+    if (lecteur == nullptr)
+        return {};
+    juce::AudioBuffer<float> son ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
+    lecteur->read (&son, 0, son.getNumSamples(), 0, true, true);
+    return son;
 }
 
 /** Prepares the instance for blocks of at most `blocMax` samples, then waits for the latency it

@@ -198,26 +198,6 @@ TEST_F (HoteLv2, LatenceLueParLHoteEtSortieDuSon)
 }
 
 //==============================================================================
-/** 32-bit float WAV: neither path rounds what it reads or writes. */
-bool ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& son)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> ecrivain (
-        wav.createWriterFor (new juce::FileOutputStream (fichier), frequenceTest, (unsigned int) son.getNumChannels(), 32, {}, 0));
-    return ecrivain != nullptr && ecrivain->writeFromAudioSampleBuffer (son, 0, son.getNumSamples());
-}
-
-juce::AudioBuffer<float> lireWav (const juce::File& fichier)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> lecteur (wav.createReaderFor (new juce::FileInputStream (fichier), true));
-    if (lecteur == nullptr)
-        return {};
-    juce::AudioBuffer<float> son ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
-    lecteur->read (&son, 0, son.getNumSamples(), 0, true, true);
-    return son;
-}
-
 /** A voiced tone whose partials near 2.5 kHz ring out, over a little noise; the right channel
     differs so that a swap shows. */
 juce::AudioBuffer<float> voixQuiSonne (int longueur)

@@ -478,32 +478,6 @@ TEST_F (HoteVst3, EtatSauveEtRestaureAvecLesMemoires)
     EXPECT_EQ (relu->getNumChildElements(), 8);
 }
 
-//==============================================================================
-namespace
-{
-/** A sound file as a user hands one over: 32-bit float WAV, so the comparison is exact. */
-void ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& son)
-{
-    fichier.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> ecrivain (
-        wav.createWriterFor (new juce::FileOutputStream (fichier), frequenceTest, (unsigned int) son.getNumChannels(), 32, {}, 0));
-    ASSERT_NE (ecrivain, nullptr);
-    ASSERT_TRUE (ecrivain->writeFromAudioSampleBuffer (son, 0, son.getNumSamples()));
-}
-
-juce::AudioBuffer<float> lireWav (const juce::File& fichier)
-{
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> lecteur (wav.createReaderFor (new juce::FileInputStream (fichier), true));
-    if (lecteur == nullptr)
-        return {};
-    juce::AudioBuffer<float> son ((int) lecteur->numChannels, (int) lecteur->lengthInSamples);
-    lecteur->read (&son, 0, son.getNumSamples(), 0, true, true);
-    return son;
-}
-} // namespace
-
 // A file read from disk, played through the plug-in and written back, as an offline render does.
 TEST_F (HoteVst3, UnFichierAudioTraite)
 {
@@ -528,12 +502,12 @@ TEST_F (HoteVst3, UnFichierAudioTraite)
     const auto dossier = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("sonadrin-hote-" + juce::Uuid().toString());
     ASSERT_TRUE (dossier.createDirectory());
     const auto entree = dossier.getChildFile ("entree.wav"), sortie = dossier.getChildFile ("sortie.wav");
-    ecrireWav (entree, son);
+    ASSERT_TRUE (ecrireWav (entree, son));
 
     auto traite = lireWav (entree);
     ASSERT_EQ (traite.getNumSamples(), son.getNumSamples());
     traiterParBlocs (*instance, traite);
-    ecrireWav (sortie, traite);
+    ASSERT_TRUE (ecrireWav (sortie, traite));
 
     const auto relu = lireWav (sortie);
     ASSERT_EQ (relu.getNumChannels(), 2);
