@@ -29,9 +29,11 @@ echec() {
     exit 1
 }
 
-# The server takes the first display number whose lock it can make, so two trees running at once
-# never share a screen, and writes that number once it accepts connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp \
+# The server takes the first display number from 90 on whose lock it can make, so two trees
+# running at once never share a screen, and writes that number once it accepts connections. Never
+# :0: a JUCE program with no DISPLAY tries :0 before going headless, and the other tests' windows
+# and captures, running meanwhile, would land on this screen and die with it.
+Xvfb :90 -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp \
     3>"$travail/numero" >"$travail/xvfb.log" 2>&1 &
 serveur=$!
 numero=""
