@@ -68,13 +68,31 @@ private:
     int chiffres = 0, plafond = chiffresEntier;
 };
 
-/** A number as JUCE's String conversion reads it, or NaN for a text it would overflow on. */
-inline double lire (const juce::String& texte)
+/** Whether JUCE's number readers can read `texte` without overflowing. */
+inline bool lisible (const juce::String& texte)
 {
     SuiviChiffres suivi;
     for (auto* c = texte.toRawUTF8(); *c != 0; ++c)
         if (! suivi.suivant (*c))
-            return std::numeric_limits<double>::quiet_NaN();
-    return texte.getDoubleValue();
+            return false;
+    return true;
+}
+
+/** A number as JUCE's String conversion reads it, or NaN for a text it would overflow on. */
+inline double lire (const juce::String& texte)
+{
+    return lisible (texte) ? texte.getDoubleValue() : std::numeric_limits<double>::quiet_NaN();
+}
+
+/** The whole text as one finite number, as JUCE reads it; NaN for anything else: a text with
+    no digit, with more after the number, out of a double's range, or that JUCE would overflow on. */
+inline double lireTout (const juce::String& texte)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    if (! lisible (texte) || ! texte.containsAnyOf ("0123456789"))
+        return nan;
+    auto lu = texte.getCharPointer();
+    const double v = juce::CharacterFunctions::readDoubleValue (lu);
+    return lu.isEmpty() && std::isfinite (v) ? v : nan;
 }
 } // namespace quelmor::nombres

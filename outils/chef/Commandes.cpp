@@ -2,6 +2,7 @@
 #include "outils/Texte.h"
 
 #include "reseau/Port.h"
+#include "commun/Nombres.h"
 #include "commun/Utf8.h"
 
 #include <cmath>
@@ -75,7 +76,7 @@ bool lireNombre (const juce::String& texte, double& valeur)
         || ! chiffres.containsOnly ("0123456789.") || chiffres.indexOfChar ('.') != chiffres.lastIndexOfChar ('.'))
         return false;
 
-    valeur = t.getDoubleValue();
+    valeur = nombres::lire (t);
     return std::isfinite (valeur);
 }
 

@@ -1,6 +1,8 @@
 #include "outils/endurance/Session.h"
 #include "outils/Texte.h"
 
+#include "commun/Nombres.h"
+
 #include <juce_events/juce_events.h>
 
 #include <iostream>
@@ -57,11 +59,11 @@ juce::String lireOptions (const juce::StringArray& mots, Options& options, bool&
             return fr ("« ") + mot + fr (" » attend une valeur.");
 
         const auto valeur = mots[++i];
-        const bool entier = valeur.containsOnly ("0123456789");
+        const bool entier = valeur.containsOnly ("0123456789") && valeur.length() <= 9;
         if (mot == "--minutes")
         {
-            const double m = valeur.replaceCharacter (',', '.').getDoubleValue();
-            if (! valeur.replaceCharacter (',', '.').containsOnly ("0123456789.") || m <= 0.0 || m > 24.0 * 60.0)
+            const double m = quelmor::nombres::lire (valeur.replaceCharacter (',', '.'));
+            if (! valeur.replaceCharacter (',', '.').containsOnly ("0123456789.") || ! (m > 0.0 && m <= 24.0 * 60.0))
                 return fr ("--minutes attend une durée entre 0 et 1440 minutes, pas « ") + valeur + fr (" ».");
             options.minutes = m;
         }

@@ -1,6 +1,7 @@
 #include "outils/rendu/ReglagesSaisis.h"
 #include "outils/Texte.h"
 
+#include "commun/Nombres.h"
 #include "processeur/parametres/Parametres.h"
 
 #include <cmath>
@@ -15,13 +16,12 @@ bool lireNombre (const juce::String& texte, float& valeur)
 {
     // A French user may well write "1,5". JUCE reads numbers in the classic locale, so the
     // point means the same under any locale the user has.
-    const auto t = texte.trim().replaceCharacter (',', '.');
-    auto lu = t.getCharPointer();
-    const double v = juce::CharacterFunctions::readDoubleValue (lu);
-    if (! t.containsAnyOf ("0123456789") || ! lu.isEmpty() || ! std::isfinite (v))
+    const double v = nombres::lireTout (texte.trim().replaceCharacter (',', '.'));
+    if (std::isnan (v))
         return false;
 
-    valeur = (float) v;
+    // Out-of-range values go to the nearest limit anyway: keep them within a float.
+    valeur = (float) juce::jlimit (-1.0e9, 1.0e9, v);
     return true;
 }
 

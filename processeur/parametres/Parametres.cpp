@@ -14,23 +14,70 @@ constexpr int versionParametres = 1;
 
 juce::ParameterID identifiant (const char* id) { return { id, versionParametres }; }
 
-std::unique_ptr<juce::AudioParameterFloat> entier (const char* id, const juce::String& nom,
-                                                   float debut, float fin, float defaut,
-                                                   const juce::String& etiquette = {})
+/** Reads what a user types into a host's field for it with `lecture`, which gives NaN for a text
+    JUCE's number reader would overflow on: such a text leaves the parameter where it is. */
+class ParametreReel final : public juce::AudioParameterFloat
 {
-    return std::make_unique<juce::AudioParameterFloat> (
-        identifiant (id), nom, juce::NormalisableRange<float> (debut, fin, 1.0f), defaut,
-        juce::AudioParameterFloatAttributes().withLabel (etiquette));
+public:
+    using Lecture = double (*) (const juce::String&);
+
+    ParametreReel (const char* id, const juce::String& nom, juce::NormalisableRange<float> plage, float defaut,
+                   juce::AudioParameterFloatAttributes attributs, Lecture l)
+        : AudioParameterFloat (identifiant (id), nom, plage, defaut, attributs), lecture (l)
+    {
+    }
+
+private:
+    float getValueForText (const juce::String& texte) const override
+    {
+        const double v = lecture (texte);
+        if (std::isnan (v))
+            return convertTo0to1 (get());
+        return convertTo0to1 ((float) juce::jlimit ((double) range.start, (double) range.end, v));
+    }
+
+    const Lecture lecture;
+};
+
+/** The on/off switch reads JUCE's words, then a number as JUCE would (on when its whole part is
+    not zero), but refuses a number JUCE would overflow on by staying where it is. */
+class Interrupteur final : public juce::AudioParameterBool
+{
+public:
+    Interrupteur (const char* id, const juce::String& nom) : AudioParameterBool (identifiant (id), nom, false) {}
+
+private:
+    float getValueForText (const juce::String& texte) const override
+    {
+        const auto t = texte.trim().toLowerCase();
+        for (const char* oui : { "on", "yes", "true" })
+            if (t == oui)
+                return 1.0f;
+        for (const char* non : { "off", "no", "false" })
+            if (t == non)
+                return 0.0f;
+
+        const double v = nombres::lire (texte);
+        if (std::isnan (v))
+            return get() ? 1.0f : 0.0f;
+        return std::trunc (v) != 0.0 ? 1.0f : 0.0f;
+    }
+};
+
+std::unique_ptr<ParametreReel> entier (const char* id, const juce::String& nom, float debut, float fin,
+                                       float defaut, const juce::String& etiquette = {})
+{
+    return std::make_unique<ParametreReel> (id, nom, juce::NormalisableRange<float> (debut, fin, 1.0f), defaut,
+                                            juce::AudioParameterFloatAttributes().withLabel (etiquette), nombres::lire);
 }
 
-std::unique_ptr<juce::AudioParameterFloat> frequence (const char* id, const juce::String& nom,
-                                                      float debut, float fin, float defaut)
+std::unique_ptr<ParametreReel> frequence (const char* id, const juce::String& nom,
+                                          float debut, float fin, float defaut)
 {
-    return std::make_unique<juce::AudioParameterFloat> (
-        identifiant (id), nom, plageFrequence (debut, fin), defaut,
-        juce::AudioParameterFloatAttributes()
-            .withStringFromValueFunction ([] (float v, int) { return texteFrequence (v); })
-            .withValueFromStringFunction ([] (const juce::String& t) { return lireFrequence (t); }));
+    return std::make_unique<ParametreReel> (
+        id, nom, plageFrequence (debut, fin), defaut,
+        juce::AudioParameterFloatAttributes().withStringFromValueFunction ([] (float v, int) { return texteFrequence (v); }),
+        [] (const juce::String& t) { return (double) lireFrequence (t); });
 }
 } // namespace
 
@@ -81,9 +128,9 @@ float lireFrequence (const juce::String& texte)
     const bool nombre = t.containsOnly ("0123456789.") && t.containsAnyOf ("0123456789")
                      && t.indexOfChar ('.') == t.lastIndexOfChar ('.');
     if (! nombre)
-        return texte.getFloatValue(); // what the framework would have made of it
+        return (float) nombres::lire (texte); // what the framework would have made of it
 
-    return (float) (t.getDoubleValue() * facteur);
+    return (float) (nombres::lire (t) * facteur);
 }
 
 juce::AudioProcessorValueTreeState::ParameterLayout creerDisposition()
@@ -92,8 +139,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout creerDisposition()
     disposition.add (entier (resonances, fr ("Résonances"), 0.0f, 100.0f, 60.0f),
                      entier (equilibre, fr ("Équilibre"), 0.0f, 100.0f, 60.0f),
                      entier (brillance, "Brillance", -100.0f, 100.0f, 0.0f),
-                     std::make_unique<juce::AudioParameterBool> (
-                         identifiant (retrait), fr ("Écouter ce qui est retiré"), false),
+                     std::make_unique<Interrupteur> (retrait, fr ("Écouter ce qui est retiré")),
                      std::make_unique<juce::AudioParameterChoice> (
                          identifiant (mode), "Onglet", juce::StringArray { "Voix", "Instrument" }, 0),
                      entier (profondeur, "Profondeur", 25.0f, 300.0f, 100.0f, "%"),

@@ -31,6 +31,6 @@ juce::String texteFrequence (float hz);
 
 /** Reads back what texteFrequence writes, with a comma or a point, a bare number in Hz or a
     "k" for kHz ("1,5 kHz", "4.5k", "999"), case and spaces forgiven; any other text is read as a
-    plain number in Hz, as the framework would. */
+    plain number in Hz, as the framework would. NaN for a text JUCE's reader would overflow on. */
 float lireFrequence (const juce::String& texte);
 } // namespace quelmor::parametres

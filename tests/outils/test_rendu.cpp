@@ -2,6 +2,7 @@
 #include "processeur/parametres/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 #include "tests/Passages.h"
+#include "tests/TextesDebordants.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -371,6 +372,20 @@ TEST_F (OutilRendu, ChaqueOptionRegleSonParametreDansSonUnite)
         ASSERT_EQ (r.code, 0) << r.erreurs;
         EXPECT_EQ (valeurAffichee (r.sortie, c.identifiant), fr (c.affiche)) << r.sortie;
     }
+}
+
+TEST_F (OutilRendu, UnNombreDebordantEstRefuseEnFrancais)
+{
+    ecrire (dossier.getChildFile ("a.wav"), clics (1, 48000.0, 24, 4800));
+    for (const char* id : { quelmor::parametres::resonances, quelmor::parametres::haut })
+        for (const char* texte : essai::textesDebordants)
+        {
+            SCOPED_TRACE (std::string (id) + " " + texte);
+            const auto r = lancer ({ "a.wav", "b.wav", std::string ("--") + id, texte });
+            EXPECT_EQ (r.code, 2);
+            EXPECT_TRUE (r.erreurs.contains (fr ("--") + id + fr (" attend un nombre, pas « ") + texte + fr (" »."))) << r.erreurs;
+            EXPECT_FALSE (dossier.getChildFile ("b.wav").exists());
+        }
 }
 
 TEST_F (OutilRendu, RetraitRendCeQuiEstRetire)

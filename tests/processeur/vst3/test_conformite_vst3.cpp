@@ -8,6 +8,7 @@
 
 #include "Hote.h"
 #include "surveillance.h"
+#include "../../TextesDebordants.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -523,6 +524,32 @@ TEST_F (HoteConforme, TextesEtValeursSAccordent)
             // And as the host shows the current value, once set.
             p.setValueNotifyingHost (relue);
             EXPECT_EQ (p.getCurrentValueAsText(), texte) << "valeur " << v;
+        }
+    }
+}
+
+// A number JUCE's reader would overflow on, typed into a host's field, leaves the parameter where
+// it is; the choice reads no number and goes to its first entry, as JUCE's own does.
+TEST_F (HoteConforme, UnNombreDebordantLaisseLeParametreOuIlEst)
+{
+    const auto& parametres = instance->getParameters();
+    ASSERT_GT (parametres.size(), nombreParametres);
+    for (int i = 0; i < nombreParametres; ++i)
+    {
+        auto& p = *parametres[i];
+        SCOPED_TRACE (p.getName (100).toStdString());
+        const bool choix = p.getName (100) == "Onglet";
+        for (const float avant : { 0.0f, 0.37f, 1.0f })
+        {
+            // A value the parameter holds exactly, so that host and plug-in agree on it.
+            const float valeur = p.getValueForText (p.getText (avant, 100));
+            p.setValueNotifyingHost (valeur);
+            for (const char* texte : essai::textesDebordants)
+            {
+                const float lue = p.getValueForText (texte);
+                ASSERT_TRUE (std::isfinite (lue)) << texte;
+                EXPECT_FLOAT_EQ (lue, choix ? 0.0f : valeur) << texte;
+            }
         }
     }
 }
