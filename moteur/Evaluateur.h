@@ -56,8 +56,8 @@ public:
                                          const std::atomic<bool>* abandon = nullptr) const;
     Evaluation noter (const SpectreCumule& apres) const;
 
-    /** Measures other peaks from now on; the memo, scored on the old ones, is emptied. Not while
-        a render runs. */
+    /** Measures other peaks from now on; the memo, scored on the old ones, is emptied. Renders
+        never read the peaks, so it may run while they do; not while noter() or the memo is in use. */
     void changerPics (std::vector<Pic> nouveaux);
 
     /** Renders completed since construction. */

@@ -19,7 +19,7 @@ essais=(
     "test_chef:*"
     "test_auto:*"
     "test_auto_reel:*"
-    "test_recherche:ChoisirReglages.*"
+    "test_recherche:ChoisirReglages.*:EvaluateurParallele.*"
     "test_moteur:Apercu.*"
     "test_processeur:*"
     "test_hote_vst3:*"

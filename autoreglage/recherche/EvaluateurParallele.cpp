@@ -14,20 +14,36 @@ constexpr auto attenteArret = std::chrono::milliseconds (5);
 } // namespace
 
 EvaluateurParallele::EvaluateurParallele (Evaluateur& e, Analyseur& m, double frequence, int fils,
-                                          const std::atomic<bool>* drapeau)
-    : evaluateur (e), mesureur (m), frequenceEch (frequence), arret (drapeau)
+                                          const std::atomic<bool>* drapeau, Pannes p)
+    : evaluateur (e), mesureur (m), frequenceEch (frequence), arret (drapeau), pannes (std::move (p))
 {
     if (fils < 2)
         return;
-    for (int i = 0; i < fils; ++i)
+    try
     {
-        ouvriers.push_back (std::make_unique<Ouvrier>());
-        auto& ouvrier = *ouvriers.back();
-        ouvrier.fil = std::thread ([this, &ouvrier] { travailler (ouvrier); });
+        for (int i = 0; i < fils; ++i)
+        {
+            ouvriers.push_back (std::make_unique<Ouvrier>());
+            auto& ouvrier = *ouvriers.back();
+            if (pannes.demarrage)
+                pannes.demarrage (i);
+            ouvrier.fil = std::thread ([this, &ouvrier] { travailler (ouvrier); });
+        }
+    }
+    catch (...)
+    {
+        // A joinable thread destroyed by the unwinding would end the whole host.
+        arreterOuvriers();
+        throw;
     }
 }
 
 EvaluateurParallele::~EvaluateurParallele()
+{
+    arreterOuvriers();
+}
+
+void EvaluateurParallele::arreterOuvriers()
 {
     {
         const std::lock_guard<std::mutex> garde (verrou);
@@ -37,7 +53,8 @@ EvaluateurParallele::~EvaluateurParallele()
     }
     signal.notify_all();
     for (auto& ouvrier : ouvriers)
-        ouvrier->fil.join();
+        if (ouvrier->fil.joinable())
+            ouvrier->fil.join();
 }
 
 Evaluation EvaluateurParallele::evaluer (double x, const std::vector<double>& ensuite)
@@ -89,6 +106,8 @@ const SpectreCumule& EvaluateurParallele::attendre (const PaireReglage& reglage)
         // Renders are never erased while the search runs, so the reference stays valid.
         if (const auto trouve = rendus.find (reglage); trouve != rendus.end())
             return trouve->second;
+        if (const auto rate = ratages.find (reglage); rate != ratages.end())
+            std::rethrow_exception (rate->second);
         if (echec)
             std::rethrow_exception (echec);
         signal.wait_for (garde, attenteArret);
@@ -103,43 +122,62 @@ std::optional<PaireReglage> EvaluateurParallele::prochainLibre() const
         return std::any_of (ouvriers.begin(), ouvriers.end(), [&] (const auto& o) { return o->tache == reglage; });
     };
     for (const auto& reglage : plan)
-        if (rendus.count (reglage) == 0 && ! pris (reglage))
+        if (rendus.count (reglage) == 0 && ratages.count (reglage) == 0 && ! pris (reglage))
             return reglage;
     return std::nullopt;
 }
 
 void EvaluateurParallele::travailler (Ouvrier& ouvrier)
 {
-    Analyseur mesureurOuvrier (frequenceEch);
-    std::unique_lock<std::mutex> garde (verrou);
-    for (;;)
+    // Nothing may escape a thread: what fails here fails the analysis, on the searching thread.
+    std::unique_lock<std::mutex> garde (verrou, std::defer_lock);
+    try
     {
-        signal.wait (garde, [this] { return fin || (! echec && prochainLibre().has_value()); });
-        if (fin)
-            return;
-
-        const auto reglage = *prochainLibre();
-        ouvrier.tache = reglage;
-        ouvrier.abandon = false;
-        garde.unlock();
-
-        std::optional<SpectreCumule> apres;
-        std::exception_ptr erreur;
-        try
-        {
-            apres = evaluateur.rendre (reglage, mesureurOuvrier, arret, &ouvrier.abandon);
-        }
-        catch (...)
-        {
-            erreur = std::current_exception();
-        }
+        if (pannes.installation)
+            pannes.installation();
+        Analyseur mesureurOuvrier (frequenceEch);
 
         garde.lock();
+        for (;;)
+        {
+            signal.wait (garde, [this] { return fin || (! echec && prochainLibre().has_value()); });
+            if (fin)
+                return;
+
+            const auto reglage = *prochainLibre();
+            ouvrier.tache = reglage;
+            ouvrier.abandon = false;
+            garde.unlock();
+
+            std::optional<SpectreCumule> apres;
+            std::exception_ptr erreur;
+            try
+            {
+                if (pannes.rendu)
+                    pannes.rendu (reglage);
+                apres = evaluateur.rendre (reglage, mesureurOuvrier, arret, &ouvrier.abandon);
+            }
+            catch (...)
+            {
+                erreur = std::current_exception();
+            }
+
+            garde.lock();
+            ouvrier.tache.reset();
+            if (erreur)
+                ratages.emplace (reglage, erreur);
+            else if (apres)
+                rendus.emplace (reglage, std::move (*apres));
+            signal.notify_all();
+        }
+    }
+    catch (...)
+    {
+        if (! garde.owns_lock())
+            garde.lock();
         ouvrier.tache.reset();
-        if (apres)
-            rendus.emplace (reglage, std::move (*apres));
-        if (erreur && ! echec)
-            echec = erreur;
+        if (! echec)
+            echec = std::current_exception();
         signal.notify_all();
     }
 }

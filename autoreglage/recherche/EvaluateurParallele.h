@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,19 +24,32 @@ namespace quelmor::autoreglage
     when the peaks change.
 
     With one thread it is the sequential evaluator itself, memo and all, on the calling thread.
-    The search's calls come from one thread; the workers only render. */
+    The search's calls come from one thread; the workers only render.
+
+    A failure fails the analysis as it would fail the sequential search, never the host: a worker
+    that cannot start or set itself up, or a render the search asks for that threw. A render made
+    ahead that threw fails nothing until the search asks for that setting. */
 class EvaluateurParallele
 {
 public:
-    /** `mesureur` is the calling thread's analyser; each worker builds its own. */
+    /** Failures tests inject where nothing else can fail on demand; each may throw. */
+    struct Pannes
+    {
+        std::function<void (int ouvrier)> demarrage;          // before a worker's thread starts
+        std::function<void()> installation;                   // as a worker sets itself up
+        std::function<void (const PaireReglage&)> rendu;      // before a worker renders a setting
+    };
+
+    /** `mesureur` is the calling thread's analyser; each worker builds its own. Throws, with no
+        worker left behind, when one cannot start. */
     EvaluateurParallele (Evaluateur& evaluateur, Analyseur& mesureur, double frequenceEch, int fils,
-                         const std::atomic<bool>* arret);
+                         const std::atomic<bool>* arret, Pannes pannes = {});
     ~EvaluateurParallele();
 
     /** The evaluation of the point x; `ensuite` lists, most likely first, the points the search
         may ask for after it, which idle workers render meanwhile. A render that is no longer
-        wanted is abandoned. Throws CalculInterrompu once `arret` is raised, and what a render
-        threw. */
+        wanted is abandoned. Throws CalculInterrompu once `arret` is raised, what the render of x
+        threw, and what a worker's set-up threw. */
     Evaluation evaluer (double x, const std::vector<double>& ensuite = {});
 
     /** Scores against other peaks from now on (the memo is emptied, the renders kept). */
@@ -52,9 +66,11 @@ private:
     };
 
     const SpectreCumule& attendre (const PaireReglage& reglage);
-    /** The first wanted setting that is neither rendered nor being rendered; under `verrou`. */
+    /** The first wanted setting that is neither rendered, nor failed, nor being rendered; under
+        `verrou`. */
     std::optional<PaireReglage> prochainLibre() const;
     void travailler (Ouvrier& ouvrier);
+    void arreterOuvriers();
     bool arrete() const noexcept { return arret != nullptr && arret->load(); }
 
     Evaluateur& evaluateur;
@@ -62,11 +78,14 @@ private:
     const double frequenceEch;
     const std::atomic<bool>* const arret;
 
-    std::mutex verrou; // guards the renders, the plan, the workers' tasks and the failure
+    const Pannes pannes;
+
+    std::mutex verrou; // guards the renders, the plan, the workers' tasks and the failures
     std::condition_variable signal;
     std::map<PaireReglage, SpectreCumule> rendus;
+    std::map<PaireReglage, std::exception_ptr> ratages; // renders that threw
     std::vector<PaireReglage> plan; // wanted now: the setting asked for, then the likely next ones
-    std::exception_ptr echec;
+    std::exception_ptr echec;       // a worker that could not set itself up
     bool fin = false;
     std::vector<std::unique_ptr<Ouvrier>> ouvriers;
 };

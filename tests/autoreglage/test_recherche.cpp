@@ -1,6 +1,7 @@
 #include "autoreglage/mesures/Passage.h"
 #include "autoreglage/recherche/AnalysePassage.h"
 #include "autoreglage/recherche/Candidats.h"
+#include "autoreglage/recherche/EvaluateurParallele.h"
 #include "autoreglage/recherche/Resume.h"
 #include "autoreglage/recherche/Zone.h"
 #include "tests/Passages.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 using namespace quelmor;
@@ -180,6 +182,87 @@ TEST (ChoisirReglages, SArreteQuandSonProprietaireSEnVa)
         EXPECT_THROW (analyserPassage (son, fe, "Guitare", 60.0f, 0.0f, options), CalculInterrompu) << fils;
         leveur.join();
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Failures of the parallel evaluator: the analysis fails, the host goes on
+
+namespace
+{
+struct PanneInjectee : std::runtime_error
+{
+    PanneInjectee() : std::runtime_error ("panne injectee") {}
+};
+
+/** A short resonant passage and what the evaluator needs of it. */
+struct Banc
+{
+    Banc()
+    {
+        avant = *Evaluateur::passe (passage, fe, Consignes{}, 1, trames, analyseur);
+        evaluateur = std::make_unique<Evaluateur> (passage, fe, 1, trames, avant, analyseur, Consignes{}, 40, 70,
+                                                   std::vector<Pic> { { 1300.0, 8.0 } }, std::vector<double> {});
+    }
+
+    juce::AudioBuffer<float> passage = essai::signalResonant (fe, 0.5, { 1300.0 });
+    std::vector<int> trames { 0, 8192 };
+    Analyseur analyseur { fe };
+    SpectreCumule avant;
+    std::unique_ptr<Evaluateur> evaluateur;
+};
+} // namespace
+
+TEST (EvaluateurParallele, UnFilQuiNeDemarrePasFaitEchouerLeCalculSansArreterLHote)
+{
+    for (const int fils : { 2, 3 })
+        for (int rate = 0; rate < fils; ++rate)
+        {
+            SCOPED_TRACE (testing::Message() << rate << " sur " << fils);
+            Banc banc;
+            EvaluateurParallele::Pannes pannes;
+            pannes.demarrage = [rate] (int i) {
+                if (i == rate)
+                    throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again));
+            };
+            EXPECT_THROW (EvaluateurParallele (*banc.evaluateur, banc.analyseur, fe, fils, nullptr, pannes),
+                          std::system_error);
+        }
+}
+
+TEST (EvaluateurParallele, UnRenduQuiEchoueNEchoueQueSiLaRechercheLeDemande)
+{
+    Banc banc;
+    const double demande = 0.2, devine = 0.8;
+    const auto paireDevinee = banc.evaluateur->paire (devine);
+    const auto attendue = Banc().evaluateur->evaluer (demande);
+
+    EvaluateurParallele::Pannes pannes;
+    pannes.rendu = [paireDevinee] (const PaireReglage& r) {
+        if (r == paireDevinee)
+            throw PanneInjectee();
+    };
+    EvaluateurParallele evaluations (*banc.evaluateur, banc.analyseur, fe, 2, nullptr, pannes);
+
+    // The guess is rendered ahead, or not yet: either way only asking for it fails.
+    const auto evaluation = evaluations.evaluer (demande, { devine });
+    EXPECT_EQ (evaluation.reduction, attendue.reduction);
+    EXPECT_EQ (evaluation.pireCreux, attendue.pireCreux);
+    EXPECT_THROW (evaluations.evaluer (devine), PanneInjectee);
+    // The others still answer.
+    EXPECT_NO_THROW (evaluations.evaluer (0.5));
+}
+
+TEST (EvaluateurParallele, UnOuvrierQuiNeSInstallePasFaitEchouerLeCalcul)
+{
+    Banc banc;
+    EvaluateurParallele::Pannes pannes;
+    std::atomic<int> installations { 0 };
+    pannes.installation = [&installations] {
+        if (installations++ == 0)
+            throw std::bad_alloc();
+    };
+    EvaluateurParallele evaluations (*banc.evaluateur, banc.analyseur, fe, 2, nullptr, pannes);
+    EXPECT_THROW (evaluations.evaluer (0.3), std::bad_alloc);
 }
 
 // ---------------------------------------------------------------------------------------------
