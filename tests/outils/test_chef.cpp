@@ -216,17 +216,39 @@ protected:
     // A chef that died must fail the test on its closed pipe, not kill the test with SIGPIPE.
     static void SetUpTestSuite() { signal (SIGPIPE, SIG_IGN); }
 
-    void SetUp() override
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE (choisirBase()); }
+
+    void choisirBase()
     {
         base = essai::choisirPortsLibres (7);
         ASSERT_NE (base, 0) << "no seven free consecutive ports";
     }
 
+    /** A console listening on base + decalage once `occuper` holds the ports below it. Another
+        program may take a chosen port between the choice and the console's start, which is no
+        fault of the console's: then it starts again on fresh ports, a few times at most. */
+    template <typename Occuper>
+    void demarrerSur (int decalage, Occuper occuper)
+    {
+        constexpr int essais = 5;
+        for (int essai = 1;; ++essai)
+        {
+            occuper();
+            console = std::make_unique<Console> (base);
+            port = console->port();
+            if (port == base + decalage)
+                return;
+            const auto raison = console->sortie() + "\n" + console->erreurs();
+            console.reset();
+            ASSERT_LT (essai, essais) << "the console never listened on base + " << decalage << " in " << essais
+                                      << " tries on fresh ports; last: " << raison;
+            ASSERT_NO_FATAL_FAILURE (choisirBase());
+        }
+    }
+
     void demarrer()
     {
-        console = std::make_unique<Console> (base);
-        port = console->port();
-        ASSERT_EQ (port, base) << console->sortie() << console->erreurs();
+        demarrerSur (0, [] {});
     }
 
     /** A member that connected, was welcomed, introduced itself and was announced. */
@@ -296,6 +318,7 @@ TEST (Commandes, LignesRefuseesAvecUneRaison)
                                "regler 1 profondeur abc", "regler 1 profondeur 1e3", "regler 1 profondeur inf",
                                "regler 1 profondeur nan", "regler 1 profondeur 1,5,2", "regler 1 profondeur --5",
                                "regler 1 profondeur -", "regler 1 profondeur 150 %",
+                               "regler 1 profondeur 99999999999999999999", // JUCE's reader would overflow
                                "regler 1 profondeur 1.5 normalise", "regler 1 profondeur -0,1 normalise",
                                "regler 1 profondeur 5 normalise encore", "bonjour", "\xC3\x28 liste", "liste \xE0\x81\xBE" })
     {
@@ -393,18 +416,20 @@ TEST_F (ConsoleChef, EcouteSurLePremierPortLibreDesSix)
     {
         SCOPED_TRACE (occupes);
         std::vector<std::unique_ptr<juce::StreamingSocket>> autres;
-        for (int i = 0; i < occupes; ++i)
-        {
-            autres.push_back (std::make_unique<juce::StreamingSocket>());
-            ASSERT_TRUE (autres.back()->createListener (base + i, "127.0.0.1"));
-        }
+        ASSERT_NO_FATAL_FAILURE (demarrerSur (occupes, [&] {
+            autres.clear();
+            for (int i = 0; i < occupes; ++i)
+            {
+                autres.push_back (std::make_unique<juce::StreamingSocket>());
+                autres.back()->createListener (base + i, "127.0.0.1");
+            }
+        }));
 
-        Console c (base);
-        ASSERT_EQ (c.port(), base + occupes) << c.sortie() << c.erreurs();
-
-        FauxMembre m (base + occupes);
+        FauxMembre m (port);
         ASSERT_TRUE (m.connecte);
         EXPECT_EQ (m.typeRecu(), "bienvenue");
+        console.reset();
+        ASSERT_NO_FATAL_FAILURE (choisirBase());
     }
 }
 
