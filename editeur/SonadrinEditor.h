@@ -39,6 +39,7 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -95,6 +96,9 @@ public:
     const quelmor::Apercu& apercuCopie() const noexcept { return apercu; }
 
 private:
+    /** The cursor and the highlight for the edge under the pointer (-1: none). */
+    void survoler (int bord);
+
     SonadrinProcessor& processeur;
     std::array<std::unique_ptr<Bouton>, 4> boutons; // resonances, equilibre, brillance, profondeur
     juce::ToggleButton ecoute;

@@ -38,15 +38,25 @@ int SonadrinEditor::bordSous (juce::Point<int> point) const
     return db <= dh ? 0 : 1;
 }
 
-void SonadrinEditor::mouseMove (const juce::MouseEvent& e)
+void SonadrinEditor::survoler (int bord)
 {
-    const int h = bordSous (e.getPosition());
-    setMouseCursor (h >= 0 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
-    if (h != bordSurvole)
+    setMouseCursor (bord >= 0 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+    if (bord != bordSurvole)
     {
-        bordSurvole = h;
+        bordSurvole = bord;
         repaint (affichage);
     }
+}
+
+void SonadrinEditor::mouseMove (const juce::MouseEvent& e)
+{
+    survoler (bordSous (e.getPosition()));
+}
+
+// Out of the window, or onto a control over it such as the status line: no move says so.
+void SonadrinEditor::mouseExit (const juce::MouseEvent&)
+{
+    survoler (-1);
 }
 
 void SonadrinEditor::mouseDown (const juce::MouseEvent& e)
@@ -68,12 +78,14 @@ void SonadrinEditor::mouseDrag (const juce::MouseEvent& e)
         attacheHaut->setValueAsPartOfGesture (juce::jlimit (std::max (bas * rapportZone, hautMin), hautMax, v));
 }
 
-void SonadrinEditor::mouseUp (const juce::MouseEvent&)
+void SonadrinEditor::mouseUp (const juce::MouseEvent& e)
 {
     if (bordTire >= 0)
         attacheDuBord (bordTire).endGesture();
     bordTire = -1;
     repaint (affichage);
+    // A drag that ends away from the edge leaves no move behind it to say so.
+    survoler (bordSous (e.getPosition()));
 }
 
 void SonadrinEditor::mouseDoubleClick (const juce::MouseEvent& e)

@@ -445,6 +445,43 @@ TEST_F (Fenetre, ApresLaDemoLaCarteMontreSpectreCourbeEtZone)
                                 juce::Justification::left));
 }
 
+TEST_F (Fenetre, UnBordNeResteEclaireQueSousLePointeur)
+{
+    jouerDemo();
+    const int y = fenetre.zoneAffichage().getCentreY();
+    const auto poignee = [&] { return juce::Point<int> (juce::roundToInt (fenetre.versX (valeur (ids::bas))), y); };
+    const auto couleur = [&] { return rendre().getPixelAt (poignee().x, poignee().y); };
+    const auto survoler = [&] { fenetre.mouseMove (souris (fenetre, poignee().toFloat())); };
+    const auto sortir = [&] { fenetre.mouseExit (souris (fenetre, fenetre.zoneStatut().getCentre().toFloat())); };
+
+    const auto eteinte = couleur();
+    survoler();
+    const auto eclairee = couleur();
+    ASSERT_NE (eclairee, eteinte);
+
+    // Out over the status line or out of the window, where no move reaches the window.
+    sortir();
+    EXPECT_EQ (couleur(), eteinte);
+
+    // A drag that ends on its edge leaves it lit; one held back by its limit ends away from it.
+    struct Cas { double vers, attendu; bool eclaire; };
+    for (const Cas c : { Cas { 100.0, 100.0, true }, Cas { 12000.0, 5000.0, false } })
+    {
+        SCOPED_TRACE (c.vers);
+        regler (ids::bas, 20.0f);
+        survoler();
+        fenetre.mouseDown (souris (fenetre, poignee().toFloat()));
+        const juce::Point<float> fin { fenetre.versX (c.vers), (float) y };
+        fenetre.mouseDrag (souris (fenetre, fin));
+        fenetre.mouseUp (souris (fenetre, fin));
+        ASSERT_NEAR (valeur (ids::bas), c.attendu, c.attendu * 0.01);
+
+        const auto apres = couleur();
+        sortir();
+        EXPECT_EQ (apres != couleur(), c.eclaire);
+    }
+}
+
 TEST_F (Fenetre, LeRetardSuitLaFrequence)
 {
     processeur.prepareToPlay (44100.0, 256);
