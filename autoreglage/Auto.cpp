@@ -36,9 +36,12 @@ void Auto::preparer (double frequenceEch, int nombreCanaux)
     const int c = juce::jlimit (1, 2, nombreCanaux);
     const int l = frequenceEch > 0.0 ? (int) std::ceil (frequenceEch * secondesEcoute) : 0;
 
-    const std::lock_guard<std::mutex> garde (verrou);
+    // Hosts re-prepare on their audio thread with nothing changed: that takes no lock. Only this
+    // call writes these three, and a host never makes it twice at once.
     if (std::abs (frequenceEch - frequenceEchCapture.load()) <= 0.5 && c == canaux.load() && l == longueur.load())
         return;
+
+    const std::lock_guard<std::mutex> garde (verrou);
 
     enCapture = false;
     if (l != longueur.load() || c != canaux.load())

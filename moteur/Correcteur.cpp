@@ -95,9 +95,6 @@ void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
         v.travail.assign ((size_t) (2 * taille), 0.0f);
         v.retard.assign ((size_t) taille, 0.0f);
     }
-    remplissage = 0;
-    positionRetard = 0;
-
     puissance.assign ((size_t) nombreBins, 0.0f);
 
     a2 = (float) std::exp (-pas / (2.0 * frequenceEch));
@@ -105,7 +102,20 @@ void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
     detecteur.preparer (frequenceEch, taille, fenetre, a2, a3);
     calculGain.preparer (frequenceEch, taille, a2);
 
+    reinitialiser();
     prepare = true;
+}
+
+void Correcteur::reinitialiser() noexcept
+{
+    for (auto& v : voies)
+        for (auto* tampon : { &v.analyse, &v.entree, &v.sortie, &v.accumulateur, &v.travail, &v.retard })
+            std::fill (tampon->begin(), tampon->end(), 0.0f);
+    remplissage = 0;
+    positionRetard = 0;
+    std::fill (puissance.begin(), puissance.end(), 0.0f);
+    detecteur.reinitialiser();
+    calculGain.reinitialiser();
 }
 
 void Correcteur::traiter (float* const* canaux, int nombrePointeurs, int nombreEchantillons,

@@ -42,6 +42,10 @@ public:
     /** Sizes everything for this rate and channel count (1 or 2) and starts over from silence. */
     void preparer (double frequenceEch, int nombreCanaux);
 
+    /** Starts over from silence exactly as preparer() would, keeping its sizes: no allocation, no
+        FFT planning, no lock, for a host that prepares again on its audio thread. */
+    void reinitialiser() noexcept;
+
     /** Latency in samples after the last preparation: the frame size N. */
     int latence() const noexcept { return taille; }
 

@@ -28,12 +28,8 @@ void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
     lisseurGain.construire (bins, frequenceEch / n, 1.0 / 12.0);
 
     const auto b = (size_t) bins;
-    attenuationZone.assign (b, 1.0f);
-    gainBrut.assign (b, 0.0f);
-    gainLisse.assign (b, 0.0f);
-    facteur.assign (b, 1.0f);
-    puissanceZone.assign (b, 0.0f);
-    puissanceCorrigee.assign (b, 0.0f);
+    for (auto* v : { &attenuationZone, &gainBrut, &gainLisse, &facteur, &puissanceZone, &puissanceCorrigee })
+        v->resize (b);
     inclinaison.resize (b);
     hausseMaxVoix.resize (b);
     hausseMaxInstrument.resize (b);
@@ -47,7 +43,18 @@ void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
         hausseMaxInstrument[(size_t) k] = f < 100.0 ? 0.0f : 2.0f;
     }
 
+    reinitialiser();
+}
+
+void Coupe::reinitialiser() noexcept
+{
+    std::fill (attenuationZone.begin(), attenuationZone.end(), 1.0f);
+    std::fill (facteur.begin(), facteur.end(), 1.0f);
+    for (auto* v : { &gainBrut, &gainLisse, &puissanceZone, &puissanceCorrigee })
+        std::fill (v->begin(), v->end(), 0.0f);
+
     m = 0.0f;
+    // The zone is rebuilt at the next frame.
     basUtilise = -1.0f;
     hautUtilise = -1.0f;
     coupeMaxTrame = 0.0f;

@@ -17,6 +17,9 @@ public:
     /** a2: the engine's one-pole coefficient per frame for 2 seconds. */
     void preparer (double frequenceEch, int taille, float a2);
 
+    /** Starts over, as preparer() leaves it, keeping the sizes: no allocation. */
+    void reinitialiser() noexcept;
+
     void calculer (const float* puissance, const Detection& detection, const Consignes& consignes) noexcept;
 
     /** Linear factor per bin, make-up included: 10^((Z · M + G′) / 20). */

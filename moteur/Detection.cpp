@@ -76,12 +76,10 @@ void Detection::preparer (double frequenceEch, int n, const std::vector<float>& 
     sixieme.construire (bins, largeurBin, 1.0 / 6.0);
     sommes.assign ((size_t) bins + 1, 0.0);
     sommesLent.assign ((size_t) bins + 1, 0.0);
-
-    const auto zero = [this] (std::vector<float>& v) { v.assign ((size_t) bins, 0.0f); };
     for (auto* v : { &s24, &l24, &l3, &lent, &nLentLarge, &nDetail,
                      &masqueTous, &masqueBas, &masqueTousLent, &masqueBasLent,
                      &saillieLongue, &saillieLongueTiers, &coupeVoulue })
-        zero (*v);
+        v->assign ((size_t) bins, 0.0f);
 
     poidsVoix.resize ((size_t) bins);
     poidsInstrument.resize ((size_t) bins);
@@ -95,6 +93,17 @@ void Detection::preparer (double frequenceEch, int n, const std::vector<float>& 
     }
 
     hauteur.preparer (frequenceEch, fenetre);
+    reinitialiser();
+}
+
+void Detection::reinitialiser() noexcept
+{
+    std::fill (sommes.begin(), sommes.end(), 0.0);
+    std::fill (sommesLent.begin(), sommesLent.end(), 0.0);
+    for (auto* v : { &s24, &l24, &l3, &lent, &nLentLarge, &nDetail,
+                     &masqueTous, &masqueBas, &masqueTousLent, &masqueBasLent,
+                     &saillieLongue, &saillieLongueTiers, &coupeVoulue })
+        std::fill (v->begin(), v->end(), 0.0f);
 
     maintienPic = -300.0f;
     picTrame = -300.0f;

@@ -21,6 +21,9 @@ public:
     void preparer (double frequenceEch, int taille, const std::vector<float>& fenetre,
                    float a2, float a3);
 
+    /** Starts over from silence, as preparer() leaves it, keeping the sizes: no allocation. */
+    void reinitialiser() noexcept;
+
     /** One frame: puissance holds bins values; fft is the engine's transform of size N. */
     void analyser (const float* puissance, const Consignes& consignes, const Transformee& fft) noexcept;
 

@@ -85,10 +85,18 @@ quelmor::autoreglage::Resultat SonadrinProcessor::analyserCapture (const juce::A
 
 const juce::String SonadrinProcessor::getName() const { return "Sonadrin"; }
 
-void SonadrinProcessor::prepareToPlay (double frequenceEch, int)
+void SonadrinProcessor::prepareToPlay (double frequenceEch, int tailleBlocMax)
 {
     const int canaux = juce::jlimit (1, 2, getTotalNumInputChannels());
-    correcteur.preparer (frequenceEch, canaux);
+
+    // Hosts prepare again with nothing changed, some on their audio thread (after an export, on a
+    // change of transport): then the engine only starts over, with no allocation and no planning.
+    const Preparation voulue { frequenceEch, tailleBlocMax, canaux };
+    if (dernierePreparation == voulue)
+        correcteur.reinitialiser();
+    else
+        correcteur.preparer (frequenceEch, canaux);
+    dernierePreparation = voulue;
 
     if (correcteur.latence() != latenceAnnoncee)
     {

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <optional>
 
 /** The plug-in's audio processor: owns the parameters, the engine, the network member and the
     Auto, and runs every block through the engine. Everything it does on the audio thread is
@@ -87,8 +88,20 @@ private:
     /** Fills in what a restored tree lacks: a missing or unreadable value is the default. */
     void completer (juce::XmlElement& racine) const;
 
+    /** What a host's preparation asked for: the same again only starts the engine over. */
+    struct Preparation
+    {
+        double frequenceEch;
+        int tailleBlocMax, canaux;
+        bool operator== (const Preparation& autre) const noexcept
+        {
+            return frequenceEch == autre.frequenceEch && tailleBlocMax == autre.tailleBlocMax && canaux == autre.canaux;
+        }
+    };
+
     const Valeurs valeurs;
     int latenceAnnoncee = 0;
+    std::optional<Preparation> dernierePreparation;
 
 public:
     // Last, so that it goes first (the destructor stops its analysis even before): the analysis

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 using compteur::allocations;
 using compteur::surveiller;
@@ -62,5 +64,58 @@ TEST (TempsReel, AucuneAllocationPendantLeTraitement)
                     ASSERT_TRUE (std::isfinite (tampon.getSample (c, i)));
         }
         EXPECT_EQ (total, 0);
+    }
+}
+
+// A host may prepare again on its audio thread with nothing changed: the engine then only starts
+// over, allocating nothing, and plays on exactly as a fresh processor would.
+TEST (TempsReel, UneNouvellePreparationIdentiqueNAlloueRien)
+{
+    struct Cas { double frequence; int canaux; };
+    for (const Cas c : { Cas { 48000.0, 2 }, Cas { 96000.0, 1 } })
+    {
+        SCOPED_TRACE (c.frequence);
+        const auto disposition = c.canaux == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        const auto nouveau = [&] {
+            auto p = std::make_unique<SonadrinProcessor>();
+            p->setBusesLayout ({ { disposition }, { disposition } });
+            p->prepareToPlay (c.frequence, 512);
+            return p;
+        };
+        const auto jouer = [] (SonadrinProcessor& p, juce::AudioBuffer<float>& son) {
+            juce::MidiBuffer midi;
+            for (int debut = 0; debut < son.getNumSamples(); debut += 512)
+            {
+                juce::AudioBuffer<float> bloc (son.getArrayOfWritePointers(), son.getNumChannels(), debut,
+                                               std::min (512, son.getNumSamples() - debut));
+                p.processBlock (bloc, midi);
+            }
+        };
+        juce::Random hasard (4);
+        const auto bruit = [&] {
+            juce::AudioBuffer<float> b (c.canaux, 3 * 8192);
+            for (int k = 0; k < c.canaux; ++k)
+                for (int i = 0; i < b.getNumSamples(); ++i)
+                    b.setSample (k, i, hasard.nextFloat() - 0.5f);
+            return b;
+        };
+
+        auto p = nouveau();
+        auto oublie = bruit();
+        jouer (*p, oublie);
+
+        surveiller = true;
+        p->prepareToPlay (c.frequence, 512);
+        surveiller = false;
+        EXPECT_EQ (allocations, 0);
+        allocations = 0;
+
+        const auto suite = bruit();
+        auto sortie = suite, attendue = suite;
+        jouer (*p, sortie);
+        jouer (*nouveau(), attendue);
+        for (int k = 0; k < c.canaux; ++k)
+            EXPECT_EQ (std::memcmp (sortie.getReadPointer (k), attendue.getReadPointer (k),
+                                    sizeof (float) * (size_t) suite.getNumSamples()), 0) << "canal " << k;
     }
 }

@@ -66,6 +66,22 @@ SonadrinBilan sonadrin_surveillance_arreter (void)
     return bilan;
 }
 
+static _Thread_local unsigned int mxcsrAvant;
+
+void sonadrin_surveillance_commencer_tout (void)
+{
+    mxcsrAvant = _mm_getcsr();
+    _mm_setcsr (mxcsrAvant | sansDenormaux);
+    sonadrin_surveillance_commencer();
+}
+
+SonadrinBilan sonadrin_surveillance_arreter_tout (void)
+{
+    const SonadrinBilan vu = sonadrin_surveillance_arreter();
+    _mm_setcsr (mxcsrAvant);
+    return vu;
+}
+
 int sonadrin_surveillance_fenetre_fermee (void)
 {
     return (_mm_getcsr() & sansDenormaux) == 0;

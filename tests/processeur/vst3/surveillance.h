@@ -25,6 +25,14 @@ void sonadrin_surveillance_commencer (void);
 /** Stops watching this thread and gives what the plug-in did since it started. */
 SonadrinBilan sonadrin_surveillance_arreter (void);
 
+/** Watches this thread, counts at zero, as if all it calls until the matching stop ran inside
+    the plug-in's processBlock: for a host call a real host makes on its audio thread outside any
+    processBlock (an activation), the framework around the plug-in included. */
+void sonadrin_surveillance_commencer_tout (void);
+
+/** Stops that and gives what this thread did since it started. */
+SonadrinBilan sonadrin_surveillance_arreter_tout (void);
+
 /** Whether this thread runs outside any processBlock, so that a window opened on it is the
     plug-in's alone. */
 int sonadrin_surveillance_fenetre_fermee (void);

@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <dlfcn.h>
 
@@ -20,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -64,12 +66,16 @@ constexpr float tolerance = 1.0e-4f;
 constexpr bool surveillanceActive = true;
 void commencer() { sonadrin_surveillance_commencer(); }
 SonadrinBilan arreter() { return sonadrin_surveillance_arreter(); }
+void commencerTout() { sonadrin_surveillance_commencer_tout(); }
+SonadrinBilan arreterTout() { return sonadrin_surveillance_arreter_tout(); }
 bool fenetreFermee() { return sonadrin_surveillance_fenetre_fermee() != 0; }
 #else
 // Sanitizer trees: their runtime already replaces malloc and the pthread locks (CMakeLists.txt).
 constexpr bool surveillanceActive = false;
 void commencer() {}
 SonadrinBilan arreter() { return {}; }
+void commencerTout() {}
+SonadrinBilan arreterTout() { return {}; }
 bool fenetreFermee() { return true; }
 #endif
 
@@ -414,6 +420,56 @@ TEST_F (HoteConforme, FrequencesEtDispositionsEnchainees)
         EXPECT_TRUE (defauts.rien()) << defauts;
     }
     instance->releaseResources();
+}
+
+//==============================================================================
+// Some hosts deactivate and reactivate the plug-in on their audio thread with nothing changed
+// (Ardour after an export, others on a change of transport): the plug-in's preparation then only
+// starts over, with no FFT planning and no lock, and leaves it as a fresh instance, bit for bit.
+TEST_F (HoteConforme, UneReactivationSansChangementResteTempsReel)
+{
+    std::mt19937 alea (31);
+    auto oublie = matiere (2, 3 * latenceA48k, frequenceTest, alea);
+    const auto suite = matiere (2, 3 * latenceA48k, frequenceTest, alea);
+
+    preparer (*instance, frequenceTest, latenceA48k);
+    traiterParBlocs (*instance, oublie);
+
+    struct Composant : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { composant = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* composant = nullptr;
+    } visiteur;
+    instance->getExtensions (visiteur);
+    auto* composant = visiteur.composant;
+    ASSERT_NE (composant, nullptr);
+    Surveille vu;
+    surUnFilAudio ([&] {
+        composant->setActive (false);
+        commencerTout();
+        composant->setActive (true);
+        vu.ajouter (arreterTout());
+    }, false);
+
+    auto sortie = suite;
+    traiterParBlocs (*instance, sortie);
+
+    auto neuve = nouvelle();
+    ASSERT_NE (neuve, nullptr);
+    preparer (*neuve, frequenceTest, latenceA48k);
+    auto attendue = suite;
+    traiterParBlocs (*neuve, attendue);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (sortie.getReadPointer (c), attendue.getReadPointer (c),
+                                sizeof (float) * (size_t) suite.getNumSamples()), 0) << "canal " << c;
+
+    // JUCE 7.0.5's VST3 wrapper maps the two buses anew on every activation and allocates ten
+    // times doing it (getVst3SpeakerArrangement, getSpeakerOrder). A full preparation of the
+    // engine would add dozens and lock the FFT planner.
+    constexpr int allocationsDuCadre = 10;
+    EXPECT_EQ (vu.verrous, 0) << decrire (vu);
+    EXPECT_LE (vu.allocations, allocationsDuCadre) << decrire (vu);
 }
 
 //==============================================================================
