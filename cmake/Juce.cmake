@@ -28,6 +28,12 @@ endfunction()
 
 # Debian's JUCE leaves out its copies of zlib, libpng and libjpeg. On Linux the system's serve; for
 # Windows, MinGW's zlib and our static builds of the other two (scripts/dependances-windows.sh).
+# MinGW's platform files search import libraries first: Debian's MinGW zlib has both, and only its
+# static one keeps a program free of zlib1.dll.
+if(WIN32)
+    set(ZLIB_USE_STATIC_LIBS ON)
+endif()
+
 function(sonadrin_images_windows cible)
     find_package(ZLIB REQUIRED)
     find_package(PNG REQUIRED)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "commun/Texte.h"
+#include "commun/Version.h"
+#include "outils/Console.h"
 
 #include <clocale>
 #include <exception>
@@ -21,6 +23,12 @@ inline int echouer (const char* outil, const juce::String& message, int code)
         std::cerr << (fr ("Voir « ") + outil + fr (" --aide ».")).toStdString() << '\n';
     return code;
 }
+/** What "--version" prints. */
+inline juce::String texteVersion (const char* outil)
+{
+    return juce::String (outil) + fr (" (Sonadrin, de Quelmor) version ") + version + "\n";
+}
+
 /** A tool's main: the user's locale as a host takes it from the system (nothing read or written
     depends on it), the command line as JUCE strings, then `executer`; an exception that escapes
     it is reported as a failure. */
@@ -28,10 +36,8 @@ template <typename Executer>
 int lancer (const char* outil, int argc, char* argv[], Executer executer)
 {
     std::setlocale (LC_ALL, "");
-
-    juce::StringArray mots;
-    for (int i = 1; i < argc; ++i)
-        mots.add (juce::String::fromUTF8 (argv[i]));
+    const ConsoleUtf8 console;
+    const auto mots = lireLigneDeCommande (argc, argv);
 
     try
     {

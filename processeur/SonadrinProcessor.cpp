@@ -3,6 +3,7 @@
 #include "autoreglage/recherche/AnalysePassage.h"
 #include "commun/Nombres.h"
 #include "commun/Texte.h"
+#include "commun/Version.h"
 #include "editeur/SonadrinEditor.h"
 #include "processeur/EtatSauve.h"
 #include "processeur/parametres/Parametres.h"
@@ -47,7 +48,7 @@ SonadrinProcessor::SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> 
                           .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
       parametres (*this, nullptr, typeEtat, quelmor::parametres::creerDisposition()),
-      membre ("Sonadrin", "plugin", "1.0.0", std::move (attenteReseau)),
+      membre ("Sonadrin", "plugin", quelmor::version, std::move (attenteReseau)),
       valeurs (parametres)
 {
     // Hosts may read the latency before the first preparation: give the one of the usual rates.

@@ -134,7 +134,7 @@ juce::String texteAide()
 
     return fr ("sonadrin-chef : la console du chef du réseau local des instances de Sonadrin.\n"
                "\n"
-               "Usage : sonadrin-chef [--aide]\n"
+               "Usage : sonadrin-chef [--aide | --version]\n"
                "\n"
                "Le chef écoute sur 127.0.0.1 (jamais sur le réseau), sur le premier port libre parmi\n"
                "six ports consécutifs, de ")

@@ -35,11 +35,13 @@ juce::String repondre (Chef& chef, const Commande& c)
 
 int executer (const juce::StringArray& mots)
 {
-    bool aide = false;
+    bool aide = false, version = false;
     for (const auto& mot : mots)
     {
         if (mot == "--aide" || mot == "--help" || mot == "-h")
             aide = true;
+        else if (mot == "--version")
+            version = true;
         else
             return echouer (fr (mot.startsWith ("-") ? "Option inconnue : « " : "Argument inattendu : « ") + mot + fr (" »."), codeUsage);
     }
@@ -47,6 +49,11 @@ int executer (const juce::StringArray& mots)
     if (aide)
     {
         std::cout << texteAide().toStdString();
+        return 0;
+    }
+    if (version)
+    {
+        std::cout << quelmor::outils::texteVersion ("sonadrin-chef").toStdString();
         return 0;
     }
 

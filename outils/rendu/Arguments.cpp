@@ -50,6 +50,12 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
             continue;
         }
 
+        if (mot == "--version")
+        {
+            arguments.version = true;
+            continue;
+        }
+
         if (mot == "--analyse")
         {
             arguments.analyse = true;

@@ -24,6 +24,7 @@ struct Arguments
     int bloc = blocParDefaut;
     std::vector<Reglage> reglages;
     bool aide = false;
+    bool version = false;
     bool analyse = false;  // look at what the Auto hears in `entree` instead of rendering
     bool automatique = false; // let the Auto choose the settings, then render; `reglages` still win
     juce::String piste;    // the track name the analysis classifies

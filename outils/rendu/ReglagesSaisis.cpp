@@ -12,6 +12,15 @@ namespace
 {
 constexpr int largeurNom = 30;
 
+#if JUCE_USE_FLAC
+ #define SONADRIN_FORMATS "WAV, AIFF ou FLAC"
+ #define SONADRIN_SANS_FLAC ""
+#else
+ // The Windows build has no FLAC library to link.
+ #define SONADRIN_FORMATS "WAV ou AIFF"
+ #define SONADRIN_SANS_FLAC "Cette version pour Windows ne lit pas le FLAC : convertissez-le d'abord en WAV.\n"
+#endif
+
 bool lireNombre (const juce::String& texte, float& valeur)
 {
     // A French user may well write "1,5". JUCE reads numbers in the classic locale, so the
@@ -130,10 +139,11 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
                 "           sonadrin-rendu --analyse entrée [--piste NOM]\n"
                 "           sonadrin-rendu --capture-editeur IMAGE.png [--taille LxH] [options] [entrée]\n"
                 "\n"
-                "Passe un fichier audio (WAV, AIFF ou FLAC) dans Sonadrin hors temps réel, comme le\n"
+                "Passe un fichier audio (" SONADRIN_FORMATS ") dans Sonadrin hors temps réel, comme le\n"
                 "ferait un hôte, et écrit le résultat dans le même format, à la même fréquence, avec la\n"
                 "même résolution, le même nombre de canaux (1 ou 2) et la même durée. La latence est\n"
                 "compensée : le résultat est calé sur l'entrée.\n"
+                SONADRIN_SANS_FLAC
                 "\n"
                 "Sans sortie, le résultat s'appelle <entrée>-corrige.<ext>, à côté de l'entrée ; un\n"
                 "fichier existant est remplacé.\n"
@@ -184,6 +194,8 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
       << juce::String ("  --bloc N").paddedRight (' ', largeurNom)
       << fr ("Taille des blocs de l'hôte, de 1 à ") << blocMaximum << fr (" (défaut : ")
       << blocParDefaut << ")\n"
+      << juce::String ("  --version").paddedRight (' ', largeurNom)
+      << fr ("Affiche la version\n")
       << juce::String ("  --aide, --help, -h").paddedRight (' ', largeurNom)
       << fr ("Affiche cette aide\n"
                 "\n"

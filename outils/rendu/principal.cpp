@@ -60,6 +60,12 @@ int executer (const juce::StringArray& mots)
         return 0;
     }
 
+    if (arguments.version)
+    {
+        std::cout << quelmor::outils::texteVersion ("sonadrin-rendu").toStdString();
+        return 0;
+    }
+
     if (arguments.analyse)
     {
         const auto entree = juce::File::getCurrentWorkingDirectory().getChildFile (arguments.entree);

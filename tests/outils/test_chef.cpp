@@ -7,6 +7,7 @@
 #include "Console.h"
 #include "tests/PortsLibres.h"
 #include "tests/reseau/TramesALaMain.h"
+#include "commun/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ juce::var listeParametres (double profondeur)
 juce::var bonjour (const std::string& id, const juce::String& piste, const juce::String& logiciel = fr ("Hôte d'essai"),
                    double profondeur = 100.0)
 {
-    return reseau::bonjour ({ id, "Sonadrin", "plugin", "1.0.0", logiciel }, piste, listeParametres (profondeur));
+    return reseau::bonjour ({ id, "Sonadrin", "plugin", quelmor::version, logiciel }, piste, listeParametres (profondeur));
 }
 
 
@@ -472,6 +473,7 @@ TEST_F (ConsoleChef, Options)
     } cas[] = {
         { { "--aide" }, 0 }, { { "--help" }, 0 }, { { "-h" }, 0 },
         { { "--port", "3" }, 2 }, { { "liste" }, 2 }, { { "--aide", "--bavard" }, 2 },
+        { { "--version" }, 0 },
     };
 
     for (const auto& c : cas)
@@ -480,7 +482,11 @@ TEST_F (ConsoleChef, Options)
         Console console (base, c.options);
         ASSERT_EQ (console.attendreFin (delai), c.code);
 
-        if (c.code == 0)
+        if (c.options[0] == "--version")
+        {
+            EXPECT_EQ (console.sortie(), juce::String ("sonadrin-chef (Sonadrin, de Quelmor) version ") + quelmor::version);
+        }
+        else if (c.code == 0)
         {
             const auto aide = console.sortie();
             for (const char* attendu : { "QUELMOR_PORT_ESSAI", "liste", "voir <instance>", "regler <instance>",

@@ -1,4 +1,5 @@
 #include "commun/Texte.h"
+#include "commun/Version.h"
 #include "processeur/parametres/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 #include "tests/Passages.h"
@@ -741,6 +742,14 @@ TEST_F (OutilRendu, AutoSurLaDemo)
     EXPECT_EQ (bloc (r.sortie, fr ("Réglages choisis par l'Auto :")).size(), 6) << r.sortie;
     EXPECT_TRUE (lire (dossier.getChildFile ("sonadrin-demo-corrige.wav")).has_value());
     EXPECT_EQ (etat (dossier).size(), 2u);
+}
+
+TEST_F (OutilRendu, VersionDuProjet)
+{
+    const auto r = lancer ({ "--version" });
+    EXPECT_EQ (r.code, 0);
+    EXPECT_EQ (r.sortie, juce::String ("sonadrin-rendu (Sonadrin, de Quelmor) version ") + quelmor::version + "\n");
+    EXPECT_TRUE (etat (dossier).empty());
 }
 
 TEST_F (OutilRendu, AideListeChaqueOption)

@@ -4,6 +4,7 @@
 #include "reseau/Port.h"
 #include "reseau/Trames.h"
 #include "tests/Allocations.h"
+#include "commun/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST (Membre, BonjourPuisParametresSeulementApresUnChangement)
     EXPECT_EQ (c.bonjour["id"].toString().length(), 32);
     EXPECT_EQ (c.bonjour["plugin"].toString(), "Sonadrin");
     EXPECT_EQ (c.bonjour["role"].toString(), "plugin");
-    EXPECT_EQ (c.bonjour["version"].toString(), "1.0.0");
+    EXPECT_EQ (c.bonjour["version"].toString(), quelmor::version);
     EXPECT_EQ (c.bonjour["piste"].toString(), "");
     EXPECT_EQ (c.bonjour["id"].toString(), c.instance->membre.identifiant());
     ASSERT_TRUE (c.bonjour["parametres"].isArray());

@@ -1,4 +1,5 @@
 #include "reseau/Messages.h"
+#include "commun/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ std::vector<juce::String> membres (const juce::var& objet)
 
 TEST (Messages, BonjourSurUneLigneDansLOrdre)
 {
-    const reseau::Identite identite { "0123456789abcdef0123456789abcdef", "Sonadrin", "plugin", "1.0.0", "Hote" };
+    const reseau::Identite identite { "0123456789abcdef0123456789abcdef", "Sonadrin", "plugin", quelmor::version, "Hote" };
     const auto message = reseau::bonjour (identite, {}, juce::Array<juce::var> { 1, 2 });
     const auto texte = reseau::enTexte (message);
 

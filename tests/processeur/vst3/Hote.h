@@ -14,12 +14,20 @@ inline constexpr double frequenceTest = 48000.0;
 inline constexpr int tailleBloc = 512;
 inline constexpr int latenceA48k = 2048;
 
+/** The bundle under test: the one the build made, or another copy of it, an installed one, named
+    by SONADRIN_PAQUET_VST3 in the environment. */
+inline juce::String cheminDuPaquet()
+{
+    const auto donne = juce::SystemStats::getEnvironmentVariable ("SONADRIN_PAQUET_VST3", {});
+    return donne.isNotEmpty() ? donne : juce::String (SONADRIN_PAQUET_VST3);
+}
+
 /** The bundle's description as the host's scan finds it; empty when the scan finds nothing. */
 inline std::unique_ptr<juce::PluginDescription> decrireLePaquet()
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> trouvees;
-    format.findAllTypesForFile (trouvees, SONADRIN_PAQUET_VST3);
+    format.findAllTypesForFile (trouvees, cheminDuPaquet());
 
     if (trouvees.size() != 1)
         return {};

@@ -1,15 +1,19 @@
 # Fails when the Windows module imports anything but Windows' own DLLs: a host machine has no
 # MinGW runtime, no libstdc++, no FFTW. Also checks that it imports FFTW from nowhere and exports
 # the VST3 entry points.
-#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DBINAIRE=<Sonadrin.vst3> -P imports_windows.cmake
+#   cmake -DOBJDUMP=<x86_64-w64-mingw32-objdump> -DBINAIRE=<Sonadrin.vst3> [-DPOINTS_ENTREE=] -P imports_windows.cmake
+# A program, which exports nothing, passes an empty POINTS_ENTREE.
 cmake_policy(SET CMP0057 NEW)
+if(NOT DEFINED POINTS_ENTREE)
+    set(POINTS_ENTREE GetPluginFactory InitDll ExitDll)
+endif()
 execute_process(COMMAND "${OBJDUMP}" -p "${BINAIRE}"
     RESULT_VARIABLE resultat OUTPUT_VARIABLE entetes ERROR_VARIABLE erreur)
 if(NOT resultat EQUAL 0)
     message(FATAL_ERROR "objdump -p ${BINAIRE} a échoué : ${erreur}")
 endif()
 
-foreach(point GetPluginFactory InitDll ExitDll)
+foreach(point IN LISTS POINTS_ENTREE)
     if(NOT entetes MATCHES "\\] ${point}\n")
         message(FATAL_ERROR "${point} n'est pas exporté par ${BINAIRE}")
     endif()

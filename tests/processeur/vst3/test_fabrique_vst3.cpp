@@ -267,7 +267,7 @@ TEST_P (ClasseVst3, FicheVersion2)
     EXPECT_EQ (info.classFlags, 0u);
     EXPECT_STREQ (info.subCategories, "Fx|EQ");
     EXPECT_STREQ (info.vendor, "Quelmor");
-    EXPECT_STREQ (info.version, "1.0.0");
+    EXPECT_STREQ (info.version, SONADRIN_VERSION);
     EXPECT_STREQ (info.sdkVersion, "VST 3.8.0");
     EXPECT_EQ (texteDe (motsDe (info.cid)), attendu.texte);
 }
@@ -285,7 +285,7 @@ TEST_P (ClasseVst3, FicheUnicode)
     EXPECT_EQ (info.classFlags, 0u);
     EXPECT_STREQ (info.subCategories, "Fx|EQ");
     EXPECT_EQ (enTexte (info.vendor), "Quelmor");
-    EXPECT_EQ (enTexte (info.version), "1.0.0");
+    EXPECT_EQ (enTexte (info.version), SONADRIN_VERSION);
     EXPECT_EQ (enTexte (info.sdkVersion), "VST 3.8.0");
     EXPECT_EQ (texteDe (motsDe (info.cid)), attendu.texte);
 }

@@ -51,7 +51,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE (description, nullptr) << "aucun greffon trouvé dans " << SONADRIN_PAQUET_VST3;
+        ASSERT_NE (description, nullptr) << "aucun greffon trouvé dans " << cheminDuPaquet();
         juce::String erreur;
         instance = ouvrir (*description, erreur);
         ASSERT_NE (instance, nullptr) << erreur;
@@ -75,7 +75,7 @@ TEST_F (HoteVst3, DescriptionVueParLHote)
     EXPECT_EQ (description->pluginFormatName, "VST3");
     EXPECT_EQ (description->name, "Sonadrin");
     EXPECT_EQ (description->manufacturerName, "Quelmor");
-    EXPECT_EQ (description->version, "1.0.0");
+    EXPECT_EQ (description->version, SONADRIN_VERSION);
     EXPECT_TRUE (description->category.contains ("Fx")) << description->category;
     EXPECT_TRUE (description->category.contains ("EQ")) << description->category;
     EXPECT_EQ (description->category, "Fx|EQ");
@@ -611,4 +611,29 @@ TEST (ReseauVst3, SalueLeChefPuisSuitSonReglage)
     ASSERT_TRUE (ecrireTrame (*membre, R"({"type": "regler", "parametre": "profondeur", "valeur": 0.25})"));
     EXPECT_TRUE (attendreQue ([&] { return std::abs (profondeur.getValue() - 0.25f) < 1.0e-3f; }))
         << profondeur.getValue();
+}
+
+// An installed instance and the installed leader console, both under Wine: the installation test
+// starts the console, then this test, and types a "regler" into the console once the instance has
+// arrived. Only that test runs it (SONADRIN_PROFONDEUR_ATTENDUE: the normalised value it types).
+TEST (InstalleVst3, SuitLaConsoleDuChef)
+{
+    const auto attendue = juce::SystemStats::getEnvironmentVariable ("SONADRIN_PROFONDEUR_ATTENDUE", {});
+    if (attendue.isEmpty())
+        GTEST_SKIP() << "seulement depuis le test de l'installateur";
+
+    const auto description = decrireLePaquet();
+    ASSERT_NE (description, nullptr) << cheminDuPaquet();
+    juce::String erreur;
+    auto instance = ouvrir (*description, erreur);
+    ASSERT_NE (instance, nullptr) << erreur;
+
+    auto& profondeur = *instance->getParameters()[5];
+    const float valeur = attendue.getFloatValue();
+    ASSERT_NE (profondeur.getValue(), valeur);
+    // The console is typed into only once the instance has arrived: wait as long as a slow start takes.
+    bool suivi = false;
+    for (int essai = 0; essai < 30 && ! suivi; ++essai)
+        suivi = attendreQue ([&] { return std::abs (profondeur.getValue() - valeur) < 1.0e-3f; });
+    EXPECT_TRUE (suivi) << profondeur.getValue();
 }
