@@ -49,8 +49,10 @@ apt_etc=/etc/apt
 nom_deb_src=sonadrin-deb-src
 
 # FFTW's x86-64 SIMD kernels; FFTW picks among them at run time from what the processor offers.
-# (avx-128-fma is left out: it needs AMD's FMA4, which processors dropped with AMD's Zen.)
-saveurs_fftw=(sse2 avx avx2 avx512)
+# (avx-128-fma is left out: it needs AMD's FMA4, which processors dropped with AMD's Zen. AVX-512
+# is too: few studio desktops have it, AVX2 serves the engine's transforms as well at their sizes,
+# and its kernels cost a quarter of FFTW's compile time.)
+saveurs_fftw=(sse2 avx avx2)
 
 sudo_si_besoin=()
 [ "$(id -u)" -eq 0 ] || sudo_si_besoin=(sudo)
@@ -61,7 +63,7 @@ Usage : scripts/dependances-windows.sh [--aide]
 
 Construit, pour la compilation croisée Windows x64 (MinGW-w64 de Debian, variante posix), les
 bibliothèques statiques à partir des paquets source Debian que l'archive sert aujourd'hui :
-  fftw3          FFTW simple précision avec ses noyaux SIMD (SSE2, AVX, AVX2, AVX-512)
+  fftw3          FFTW simple précision avec ses noyaux SIMD (SSE2, AVX, AVX2)
   libjpeg-turbo  libjpeg, avec jpegint.h ; son jconfig.h déclare toujours « boolean »
   libpng1.6      libpng, avec la zlib MinGW de Debian (libz-mingw-w64-dev)
   benchmark      Google Benchmark, pour mesurer le moteur sous Wine
