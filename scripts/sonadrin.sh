@@ -2,12 +2,13 @@
 # Sets up, builds and runs Sonadrin on a Debian machine.
 #   scripts/sonadrin.sh rendu   installs, builds the plug-in (the VST3 copied to ~/.vst3, the LV2 to
 #                               ~/.lv2) and the tools, renders the demo with the settings the Auto
-#                               chooses for it, and cross-builds the Windows x64 VST3 in
-#                               build-windows/ (installed nowhere)
+#                               chooses for it, and cross-builds the Windows x64 VST3 and tools in
+#                               build-windows/ (installed nowhere) and their installer
 #   scripts/sonadrin.sh tests   installs, builds everything and runs the tests, then builds them
 #                               again with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 #                               in build-asan/ and runs them there, then cross-builds the Windows
-#                               x64 VST3 in build-windows/ and runs its tests under Wine
+#                               x64 VST3 and tools in build-windows/, runs their tests under Wine,
+#                               builds the installer and tests it under Wine
 #   scripts/sonadrin.sh windows only the Windows part of the tests command
 #   scripts/sonadrin.sh installer [paquet …]   installs the packages only (and any given)
 set -euo pipefail
@@ -35,8 +36,9 @@ paquets=(
 )
 
 # The Windows product: its cross compiler (scripts/dependances-windows.sh installs what it builds
-# the libraries with) and Wine, to load it as a Windows host does.
-paquets_windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64)
+# the libraries with), Wine, to load it as a Windows host does, NSIS for its installer, and sox to
+# compare its renderer's output with the Linux one's.
+paquets_windows=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis sox)
 
 installer() {
     local sudo=""
@@ -137,11 +139,27 @@ annoncer_windows() {
     echo "Greffon pour Windows x64 (installé nulle part) : $windows/processeur/Sonadrin_artefacts/Release/VST3/Sonadrin.vst3"
 }
 
-# Under Wine, headless.
+# The Windows installer (livraison/windows/), from the Windows tree's bundle and tools; it prints
+# its path, size and SHA-256.
+installateur_windows() {
+    echo "$windows/livraison/Sonadrin-$(cat "$windows/version.txt")-windows-x64.exe"
+}
+construire_installateur() {
+    bash "$racine/livraison/windows/installateur.sh" --version "$(cat "$windows/version.txt")" \
+        --paquet "$windows/processeur/Sonadrin_artefacts/Release/VST3/Sonadrin.vst3" \
+        --chef "$windows/outils/chef/sonadrin-chef.exe" --rendu "$windows/outils/rendu/sonadrin-rendu.exe" \
+        --licence "$racine/LICENSE" --sortie "$windows/livraison"
+}
+
+# Under Wine, headless; then the installer in a fresh prefix of its own, where the installed
+# bundle, console and renderer are tried too (the renderer against the Linux one in build/).
 tester_windows() {
     construire_windows
     preparer_wine
     (cd "$windows" && ctest --output-on-failure -j2)
+    construire_installateur
+    SONADRIN_APRES_INSTALLATION="bash $racine/livraison/windows/tests/installes.sh $windows $construction" \
+        bash "$racine/livraison/windows/tests/installation.sh" "$(installateur_windows)"
 }
 
 case "${1:-}" in
@@ -156,8 +174,9 @@ case "${1:-}" in
         echo "Greffon installé : $HOME/.vst3/Sonadrin.vst3"
         echo "Greffon LV2 installé : $HOME/.lv2/Sonadrin.lv2"
         "$construction/outils/rendu/sonadrin-rendu" --auto
-        construire_windows --target Sonadrin_VST3
+        construire_windows --target Sonadrin_VST3 sonadrin-rendu sonadrin-chef
         annoncer_windows
+        construire_installateur
         ;;
     tests)
         installer "${paquets_windows[@]}"
@@ -169,6 +188,8 @@ case "${1:-}" in
         ;;
     windows)
         installer "${paquets_windows[@]}"
+        configurer
+        construire --target sonadrin-rendu
         tester_windows
         annoncer_windows
         ;;

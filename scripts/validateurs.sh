@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the two public plug-in validators on the release tree's VST3 bundle and fails on any failed
 # check: the strict host-behaviour validator at strictness 10, headless and then with its editor
-# tests on a virtual X screen, and the VST3 SDK's own validator with its extended checks.
+# tests on a virtual X screen, and the VST3 SDK's own validator with its extended checks; then the
+# SDK's validator built for Windows on the Windows bundle under Wine, when the folder has it and the
+# Windows tree is built.
 #   scripts/validateurs.sh [dossier des validateurs]
 # The folder defaults to $SONADRIN_VALIDATEURS, then to ../shared/validateurs beside the clone.
 # The tests command must have built the release tree (build/) first.
@@ -19,6 +21,8 @@ esac
 racine="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 dossier="${1:-${SONADRIN_VALIDATEURS:-$racine/../shared/validateurs}}"
 paquet="$racine/build/processeur/Sonadrin_artefacts/Release/VST3/Sonadrin.vst3"
+windows="$racine/build-windows"
+paquet_windows="$windows/processeur/Sonadrin_artefacts/Release/VST3/Sonadrin.vst3"
 
 if [ ! -x "$dossier/pluginval" ] || [ ! -x "$dossier/validator" ]; then
     echo "validateurs.sh : pluginval et validator introuvables dans $dossier" >&2
@@ -46,9 +50,10 @@ etape() {
 }
 
 # The SDK's validator may end with status 0 and failed checks: its summary line decides.
+#   validateur_sdk <commande du validateur …> <paquet>
 validateur_sdk() {
     local sortie
-    sortie="$("$dossier/validator" -e "$paquet" 2>&1)" || { echo "$sortie"; return 1; }
+    sortie="$("$@" 2>&1)" || { echo "$sortie"; return 1; }
     echo "$sortie"
     grep -Eq 'Result: [0-9]+ tests passed, 0 tests failed' <<<"$sortie"
 }
@@ -57,7 +62,12 @@ etape pluginval-sans-ecran "$dossier/pluginval" --strictness-level 10 --skip-gui
 # Its editor tests, on a screen of its own with a window manager.
 etape pluginval-avec-editeur bash "$racine/tests/processeur/vst3/ecran.sh" \
     "$dossier/pluginval" --strictness-level 10 --validate "$paquet"
-etape validator-sdk validateur_sdk
+etape validator-sdk validateur_sdk "$dossier/validator" -e "$paquet"
+# In the Windows tree's own prefix (scripts/sonadrin.sh made it), headless.
+if [ -f "$dossier/windows/validator.exe" ] && [ -d "$paquet_windows" ] && [ -d "$windows/wine" ]; then
+    etape validator-sdk-windows validateur_sdk bash "$racine/tests/wine.sh" "$windows/wine" \
+        "$dossier/windows/validator.exe" -e "Z:$paquet_windows"
+fi
 
 if [ ${#echecs[@]} -gt 0 ]; then
     echo "Validateurs en échec : ${echecs[*]}" >&2
