@@ -4,6 +4,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <functional>
 #include <memory>
@@ -40,6 +41,18 @@ inline std::unique_ptr<juce::AudioPluginInstance> ouvrir (const juce::PluginDesc
 {
     juce::VST3PluginFormat format;
     return format.createInstanceFromDescription (description, frequenceTest, tailleBloc, erreur);
+}
+
+/** The plug-in's VST3 component, for what JUCE's host does not show. */
+inline Steinberg::Vst::IComponent* composantVst3 (juce::AudioPluginInstance& instance)
+{
+    struct Visiteur : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { composant = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* composant = nullptr;
+    } visiteur;
+    instance.getExtensions (visiteur);
+    return visiteur.composant;
 }
 
 /** Lets the message loop run until `fait` holds. The plug-in announces some changes, its latency

@@ -13,7 +13,6 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
-#include <pluginterfaces/vst/ivstcomponent.h>
 
 #include <dlfcn.h>
 
@@ -435,13 +434,7 @@ TEST_F (HoteConforme, UneReactivationSansChangementResteTempsReel)
     preparer (*instance, frequenceTest, latenceA48k);
     traiterParBlocs (*instance, oublie);
 
-    struct Composant : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { composant = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* composant = nullptr;
-    } visiteur;
-    instance->getExtensions (visiteur);
-    auto* composant = visiteur.composant;
+    auto* composant = composantVst3 (*instance);
     ASSERT_NE (composant, nullptr);
     Surveille vu;
     surUnFilAudio ([&] {

@@ -212,13 +212,7 @@ TEST_F (HoteVst3, UnProgrammeNomme)
 {
     // JUCE's host lists programs only behind a program-change parameter, which a plug-in with a
     // single program has not: ask the component's unit interface, as validators and hosts do.
-    struct Visiteur : juce::ExtensionsVisitor
-    {
-        void visitVST3Client (const VST3Client& client) override { composant = client.getIComponentPtr(); }
-        Steinberg::Vst::IComponent* composant = nullptr;
-    } visiteur;
-    instance->getExtensions (visiteur);
-    auto* composant = visiteur.composant;
+    auto* composant = composantVst3 (*instance);
     ASSERT_NE (composant, nullptr);
     Steinberg::Vst::IUnitInfo* unites = nullptr;
     ASSERT_EQ (composant->queryInterface (Steinberg::Vst::IUnitInfo::iid, (void**) &unites), Steinberg::kResultOk);
