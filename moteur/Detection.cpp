@@ -74,12 +74,10 @@ void Detection::preparer (double frequenceEch, int n, const std::vector<float>& 
     tiers.construire (bins, largeurBin, 1.0 / 3.0);
     large.construire (bins, largeurBin, 1.5);
     sixieme.construire (bins, largeurBin, 1.0 / 6.0);
-    sommes.assign ((size_t) bins + 1, 0.0);
-    sommesLent.assign ((size_t) bins + 1, 0.0);
-    for (auto* v : { &s24, &l24, &l3, &lent, &nLentLarge, &nDetail,
-                     &masqueTous, &masqueBas, &masqueTousLent, &masqueBasLent,
-                     &saillieLongue, &saillieLongueTiers, &coupeVoulue })
-        v->assign ((size_t) bins, 0.0f);
+    sommes.resize ((size_t) bins + 1);
+    sommesLent.resize ((size_t) bins + 1);
+    for (auto* v : etats())
+        v->resize ((size_t) bins);
 
     poidsVoix.resize ((size_t) bins);
     poidsInstrument.resize ((size_t) bins);
@@ -100,9 +98,7 @@ void Detection::reinitialiser() noexcept
 {
     std::fill (sommes.begin(), sommes.end(), 0.0);
     std::fill (sommesLent.begin(), sommesLent.end(), 0.0);
-    for (auto* v : { &s24, &l24, &l3, &lent, &nLentLarge, &nDetail,
-                     &masqueTous, &masqueBas, &masqueTousLent, &masqueBasLent,
-                     &saillieLongue, &saillieLongueTiers, &coupeVoulue })
+    for (auto* v : etats())
         std::fill (v->begin(), v->end(), 0.0f);
 
     maintienPic = -300.0f;

@@ -5,6 +5,7 @@
 #include "moteur/Lisseur.h"
 #include "moteur/Transformee.h"
 
+#include <array>
 #include <vector>
 
 namespace quelmor
@@ -54,6 +55,13 @@ private:
     void mettreSaillieTiersAJour() noexcept;
     void construireMasques (bool instrument) noexcept;
     void calculerCoupe (const Consignes& consignes) noexcept;
+
+    /** The per-bin arrays that carry state from frame to frame, sized and reset together. */
+    std::array<std::vector<float>*, 13> etats() noexcept
+    {
+        return { &s24, &l24, &l3, &lent, &nLentLarge, &nDetail, &masqueTous, &masqueBas, &masqueTousLent,
+                 &masqueBasLent, &saillieLongue, &saillieLongueTiers, &coupeVoulue };
+    }
 
     double frequenceEch = 48000.0;
     int taille = 2048, bins = 1025;
