@@ -120,19 +120,24 @@ construire_windows() {
     cmake --build "$windows" -j2 "$@"
 }
 
-# The tree's own Wine prefix, made once before the tests: Wine's first start is slow and must not
+# The tree's own Wine prefixes, made once before the tests: Wine's first start is slow and must not
 # race with itself. With no X display Wine makes no window at all unless it uses its null graphics
 # driver; JUCE's message queue lives in a hidden window, and without one nothing posted from another
-# thread (the network member's messages) ever reaches the message thread.
+# thread (the network member's messages) ever reaches the message thread. The screen test's prefix
+# keeps Wine's X11 driver (tests/wine.sh --ecran).
 preparer_wine() {
-    local prefixe="$windows/wine"
-    (
-        export WINEPREFIX="$prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-        unset DISPLAY
-        wineboot -i >/dev/null 2>&1
-        wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-        wineserver -w
-    )
+    local prefixe
+    for prefixe in "$windows/wine" "$windows/wine-ecran"; do
+        (
+            export WINEPREFIX="$prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+            unset DISPLAY
+            wineboot -i >/dev/null 2>&1
+            if [ "$prefixe" = "$windows/wine" ]; then
+                wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+            fi
+            wineserver -w
+        )
+    done
 }
 
 annoncer_windows() {

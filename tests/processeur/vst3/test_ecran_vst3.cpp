@@ -1,9 +1,11 @@
 // The plug-in's window as a person sees it: the built bundle opened by JUCE's host in a window on
-// the desktop, the demo playing through it, then a picture of the whole screen taken by the X
-// server, read where the window's parts should be.
+// the desktop, the demo playing through it, then a picture of the whole screen, read where the
+// window's parts should be. On Linux the X server takes the picture; in the Windows build, run
+// under Wine on the same kind of screen, GDI takes it, as Windows' own screenshots do, so the
+// window is drawn and read back through Windows' graphics path.
 //
-// It needs an X screen with a window manager and ImageMagick's `import`: ecran.sh provides both
-// and runs this case alone, which is why it stays disabled in a plain run.
+// It needs an X screen with a window manager (and on Linux ImageMagick's `import`): ecran.sh
+// provides them and runs this case alone, which is why it stays disabled in a plain run.
 
 #include "Hote.h"
 
@@ -14,14 +16,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <memory>
+
+#if JUCE_WINDOWS
+ #define NOMINMAX
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+#endif
 
 namespace
 {
 using namespace essai;
 
-// Where the window is put, in screen pixels: away from the corners a window manager may keep.
+// Where the window asks to be, in screen pixels: away from the corners a window manager may keep.
 const juce::Point<int> positionFenetre { 60, 50 };
 constexpr double secondesJouees = 2.5;
 constexpr int largeurEditeur = 700, hauteurEditeur = 480;
@@ -74,6 +83,68 @@ void jouerLaDemo (juce::AudioPluginInstance& instance)
     }
 }
 
+bool ecrirePng (const juce::Image& image, const juce::File& fichier)
+{
+    fichier.deleteFile();
+    juce::FileOutputStream sortie (fichier);
+    return sortie.openedOk() && juce::PNGImageFormat().writeImageToStream (image, sortie);
+}
+
+#if JUCE_WINDOWS
+/** The whole screen read back through GDI into a 32-bit top-down DIB, whose bytes (blue, green,
+    red, unused) are JUCE's ARGB pixels on a little-endian machine, the unused byte made opaque. */
+juce::Image lireLEcran (juce::String& erreur)
+{
+    const auto largeur = GetSystemMetrics (SM_CXSCREEN), hauteur = GetSystemMetrics (SM_CYSCREEN);
+    juce::Image image (juce::Image::ARGB, largeur, hauteur, false);
+
+    BITMAPINFO format {};
+    format.bmiHeader.biSize = sizeof (format.bmiHeader);
+    format.bmiHeader.biWidth = largeur;
+    format.bmiHeader.biHeight = -hauteur;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+
+    HDC ecran = GetDC (nullptr);
+    HDC memoire = CreateCompatibleDC (ecran);
+    void* octets = nullptr;
+    HBITMAP dib = CreateDIBSection (ecran, &format, DIB_RGB_COLORS, &octets, nullptr, 0);
+    auto ancien = SelectObject (memoire, dib);
+    const auto lu = dib != nullptr && BitBlt (memoire, 0, 0, largeur, hauteur, ecran, 0, 0, SRCCOPY);
+    GdiFlush();
+    if (lu)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < hauteur; ++y)
+        {
+            auto* ligne = pixels.getLinePointer (y);
+            std::memcpy (ligne, static_cast<const juce::uint8*> (octets) + (size_t) y * (size_t) largeur * 4, (size_t) largeur * 4);
+            for (int x = 0; x < largeur; ++x)
+                ligne[x * 4 + 3] = 0xff;
+        }
+    }
+    else
+    {
+        erreur = "BitBlt de l'écran : erreur " + juce::String ((int) GetLastError());
+    }
+    SelectObject (memoire, ancien);
+    if (dib != nullptr)
+        DeleteObject (dib);
+    DeleteDC (memoire);
+    ReleaseDC (nullptr, ecran);
+    return lu ? image : juce::Image();
+}
+
+/** The whole screen, kept in `fichier` too for a look afterwards. */
+juce::Image capturerLEcran (const juce::File& fichier, juce::String& erreur)
+{
+    auto image = lireLEcran (erreur);
+    if (image.isValid() && ! ecrirePng (image, fichier))
+        erreur = "capture non écrite : " + fichier.getFullPathName();
+    return image;
+}
+#else
 /** The whole X screen, as the server shows it, through ImageMagick. */
 juce::Image capturerLEcran (const juce::File& fichier, juce::String& erreur)
 {
@@ -97,6 +168,7 @@ juce::Image capturerLEcran (const juce::File& fichier, juce::String& erreur)
     }
     return juce::ImageFileFormat::loadFrom (fichier);
 }
+#endif
 
 //==============================================================================
 // The card's white and the light grey of the spectrum over it; not the picture nor the screen.
@@ -175,13 +247,22 @@ TEST (EcranVst3, DISABLED_FenetreVueALEcranPendantLaDemo)
         ASSERT_TRUE (attendreQue ([&] { return fenetre.isShowing(); }));
 
         jouerLaDemo (*instance);
+#if JUCE_WINDOWS
+        // JUCE sends a window's repaints out on the screen's vertical blank, which Wine's DXGI
+        // never reports: under Wine the window keeps its first picture. Invalidated whole, as
+        // Windows does with a window uncovered, it paints what it shows now.
+        RedrawWindow ((HWND) fenetre.getWindowHandle(), nullptr, nullptr,
+                      RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+#endif
         // Time for the last snapshot's repaint to reach the screen.
         pomperJusqua (juce::Time::getMillisecondCounterHiRes() + 300.0);
 
         EXPECT_EQ (editeur->getWidth(), largeurEditeur);
         EXPECT_EQ (editeur->getHeight(), hauteurEditeur);
-        // Checked, not assumed: a window manager may move a window that asks for a place.
-        EXPECT_EQ (editeur->getScreenPosition(), positionFenetre);
+        // A window manager may move a window that asks for a place (twm moves Wine's): the parts
+        // are read where the window is, which must be wholly on the screen.
+        const auto position = editeur->getScreenPosition();
+        EXPECT_TRUE (ecran->totalArea.contains (editeur->getScreenBounds())) << editeur->getScreenBounds().toString();
 
         const auto fichier = juce::File (SONADRIN_CAPTURE_ECRAN);
         const auto image = capturerLEcran (fichier, erreur);
@@ -190,11 +271,16 @@ TEST (EcranVst3, DISABLED_FenetreVueALEcranPendantLaDemo)
 
         for (const auto& zone : zones)
         {
-            const auto place = zone.place + positionFenetre;
+            const auto place = zone.place + position;
             const auto n = compter (image, place, zone.couleur);
             const auto part = (float) n / (float) (place.getWidth() * place.getHeight());
             EXPECT_GE (part, zone.partMin) << zone.nom << " : " << n << " pixels sur " << place.toString();
         }
+
+        // The window alone, as the README shows it.
+        const auto fenetreSeule = fichier.getSiblingFile ("fenetre.png");
+        EXPECT_TRUE (ecrirePng (image.getClippedImage (editeur->getScreenBounds()), fenetreSeule))
+            << fenetreSeule.getFullPathName();
 
         if (::testing::Test::HasFailure())
             std::cout << "capture de l'écran gardée : " << fichier.getFullPathName() << std::endl;
