@@ -33,6 +33,8 @@ paquets=(
     # What the public validators link (scripts/validateurs.sh).
     libasound2 libbrotli1 libflac12 libfreetype6 libjpeg62-turbo libogg0 libpng16-16
     libvorbis0a libvorbisenc2 libvorbisfile3 zlib1g
+    # The user's guide in HTML, the Linux package and its checks, the manual pages.
+    cmark-gfm dpkg-dev fakeroot lintian man-db
 )
 
 # The Windows product: its cross compiler (scripts/dependances-windows.sh installs what it builds
