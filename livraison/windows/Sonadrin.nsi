@@ -185,7 +185,7 @@ Section "Rendu hors ligne" SecRendu
   File "${PAQUET}/sonadrin-rendu.exe"
 SectionEnd
 
-!if /FileExists "${PAQUET}/guide/index.html"
+!if /FileExists "${PAQUET}/guide/guide.html"
   !define AVEC_GUIDE
   Section "Guide de l’utilisateur" SecGuide
     ; Pages the new guide dropped must not linger.
@@ -220,8 +220,8 @@ Section "-Fin"
   ${If} ${FileExists} "$INSTDIR\sonadrin-chef.exe"
     CreateShortcut "${RACCOURCI_CHEF}" "$INSTDIR\sonadrin-chef.exe"
   ${EndIf}
-  ${If} ${FileExists} "$INSTDIR\guide\index.html"
-    CreateShortcut "${RACCOURCI_GUIDE}" "$INSTDIR\guide\index.html"
+  ${If} ${FileExists} "$INSTDIR\guide\guide.html"
+    CreateShortcut "${RACCOURCI_GUIDE}" "$INSTDIR\guide\guide.html"
   ${EndIf}
   CreateShortcut "${RACCOURCI_DESINSTALLER}" "$INSTDIR\uninstall.exe"
 

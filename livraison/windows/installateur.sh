@@ -51,7 +51,7 @@ for outil in "$chef" "$rendu"; do
     [ -f "$outil" ] || echouer "Outil introuvable : $outil"
 done
 [ -f "$licence" ] || echouer "Licence introuvable : $licence"
-[ -z "$guide" ] || [ -f "$guide/index.html" ] || echouer "Le guide n’a pas d’index.html : $guide"
+[ -z "$guide" ] || [ -f "$guide/guide.html" ] || echouer "Le guide n’a pas de guide.html : $guide"
 
 mkdir -p "$sortie"
 sortie="$(cd "$sortie" && pwd)"

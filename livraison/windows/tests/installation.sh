@@ -188,7 +188,7 @@ verifier_installe() {
     verifier "menu Démarrer : la désinstallation" \
         raccourci_vers "Désinstaller Sonadrin.lnk" "$outils_windows\\uninstall.exe"
     if [ -d "$outils/guide" ]; then
-        verifier "menu Démarrer : le guide" raccourci_vers "Guide de Sonadrin.lnk" "$outils_windows\\guide\\index.html"
+        verifier "menu Démarrer : le guide" raccourci_vers "Guide de Sonadrin.lnk" "$outils_windows\\guide\\guide.html"
     else
         verifier "menu Démarrer : pas de guide sans guide" absent "$menu/Guide de Sonadrin.lnk"
     fi

@@ -34,11 +34,15 @@ juce::File nouveauDossier()
 /** JUCE's LV2 host, finding the build in ~/.lv2 as it finds an installed plug-in. It keeps the
     first bundle it meets for a URI, so the user's ~/.lv2 (maybe holding an older copy) must not
     come first: HOME points meanwhile at a folder whose .lv2 holds only a link to the build. The
-    host's own call for more folders would load its world a second time, which leaks in lilv. */
+    host's own call for more folders would load its world a second time, which leaks in lilv.
+    With SONADRIN_LV2_INSTALLE=1 (the Linux package's test) that .lv2 stays empty, and the host
+    finds the bundle installed in the system's folders by its URI. */
 std::unique_ptr<juce::LV2PluginFormat> hoteSurLaConstruction (const juce::File& maisonProvisoire)
 {
     const auto lien = maisonProvisoire.getChildFile (".lv2").getChildFile ("Sonadrin.lv2");
-    if (! lien.getParentDirectory().createDirectory() || ! juce::File (SONADRIN_PAQUET_LV2).createSymbolicLink (lien, true))
+    const auto installe = juce::SystemStats::getEnvironmentVariable ("SONADRIN_LV2_INSTALLE", {}) == "1";
+    if (! installe
+        && (! lien.getParentDirectory().createDirectory() || ! juce::File (SONADRIN_PAQUET_LV2).createSymbolicLink (lien, true)))
         return {};
 
     const auto maison = juce::SystemStats::getEnvironmentVariable ("HOME", {});
