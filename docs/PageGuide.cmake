@@ -1,7 +1,5 @@
 # Writes the user's guide as a complete HTML page from its Markdown, with cmark-gfm:
 #   cmake -DCMARK_GFM=<cmark-gfm> -DSOURCE=<guide.md> -DSORTIE=<guide.html> -P PageGuide.cmake
-# and, beside it, index.html, which sends a browser to the page (the Windows installer's Start-menu
-# entry and a browsed folder open that name).
 cmake_minimum_required(VERSION 3.22)
 
 foreach(variable CMARK_GFM SOURCE SORTIE)
@@ -96,17 +94,3 @@ ${resultat}</body>
 </html>
 ")
 
-get_filename_component(dossier "${SORTIE}" DIRECTORY)
-get_filename_component(nom "${SORTIE}" NAME)
-file(WRITE "${dossier}/index.html" "<!DOCTYPE html>
-<html lang=\"fr\">
-<head>
-<meta charset=\"utf-8\">
-<meta http-equiv=\"refresh\" content=\"0; url=${nom}\">
-<title>${titre}</title>
-</head>
-<body>
-<p><a href=\"${nom}\">${titre}</a></p>
-</body>
-</html>
-")
