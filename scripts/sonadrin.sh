@@ -2,9 +2,12 @@
 # Sets up, builds and runs Sonadrin on a Debian machine.
 #   scripts/sonadrin.sh rendu   installs, builds the plug-in (the VST3 copied to ~/.vst3, the LV2 to
 #                               ~/.lv2) and the tools, renders the demo with the settings the Auto
-#                               chooses for it, and cross-builds the Windows x64 VST3 and tools in
-#                               build-windows/ (installed nowhere) and their installer
-#   scripts/sonadrin.sh tests   installs, builds everything and runs the tests, then builds them
+#                               chooses for it, builds the Debian package, and cross-builds the
+#                               Windows x64 VST3 and tools in build-windows/ (installed nowhere)
+#                               and their installer
+#   scripts/sonadrin.sh tests   installs, builds everything and runs the tests, builds the Debian
+#                               package and tries it (installing it only when
+#                               SONADRIN_ESSAI_PAQUET=1), then builds the tests
 #                               again with clang, AddressSanitizer and UndefinedBehaviorSanitizer
 #                               in build-asan/ and runs them there, then cross-builds the Windows
 #                               x64 VST3 and tools in build-windows/, runs their tests under Wine,
@@ -34,7 +37,7 @@ paquets=(
     libasound2 libbrotli1 libflac12 libfreetype6 libjpeg62-turbo libogg0 libpng16-16
     libvorbis0a libvorbisenc2 libvorbisfile3 zlib1g
     # The user's guide in HTML, the Linux package and its checks, the manual pages.
-    cmark-gfm dpkg-dev fakeroot lintian man-db
+    cmark-gfm dpkg-dev fakeroot groff-base lintian man-db
 )
 
 # The Windows product: its cross compiler (scripts/dependances-windows.sh installs what it builds
@@ -110,6 +113,19 @@ tester_sanitiseurs() {
     return $resultat
 }
 
+# The Debian package (livraison/linux/), from the Linux tree's bundles, tools, manual pages and
+# guide; it prints its path, size and SHA-256.
+paquet_linux() {
+    echo "$construction/livraison/sonadrin_$(cat "$construction/version.txt")_amd64.deb"
+}
+construire_paquet_linux() {
+    local a="$construction/processeur/Sonadrin_artefacts/Release"
+    bash "$racine/livraison/linux/paquet.sh" --version "$(cat "$construction/version.txt")" \
+        --vst3 "$a/VST3/Sonadrin.vst3" --lv2 "$a/LV2/Sonadrin.lv2" \
+        --chef "$construction/outils/chef/sonadrin-chef" --rendu "$construction/outils/rendu/sonadrin-rendu" \
+        --man "$construction/man" --guide "$construction/guide" --sortie "$construction/livraison"
+}
+
 # The Windows x64 product, cross-built with MinGW-w64 over the static libraries built from Debian's
 # source packages (scripts/dependances-windows.sh, cached outside the clone), into build-windows/.
 construire_windows() {
@@ -155,7 +171,7 @@ construire_installateur() {
     bash "$racine/livraison/windows/installateur.sh" --version "$(cat "$windows/version.txt")" \
         --paquet "$windows/processeur/Sonadrin_artefacts/Release/VST3/Sonadrin.vst3" \
         --chef "$windows/outils/chef/sonadrin-chef.exe" --rendu "$windows/outils/rendu/sonadrin-rendu.exe" \
-        --licence "$racine/LICENSE" --sortie "$windows/livraison"
+        --licence "$racine/LICENSE" --guide "$windows/guide" --sortie "$windows/livraison"
 }
 
 # Under Wine, headless; then the installer in a fresh prefix of its own, where the installed
@@ -177,11 +193,12 @@ case "${1:-}" in
     rendu)
         installer "${paquets_windows[@]}"
         configurer
-        construire --target Sonadrin_VST3 Sonadrin_LV2 sonadrin-rendu sonadrin-chef
+        construire --target Sonadrin_VST3 Sonadrin_LV2 sonadrin-rendu sonadrin-chef sonadrin_guide
         echo "Greffon installé : $HOME/.vst3/Sonadrin.vst3"
         echo "Greffon LV2 installé : $HOME/.lv2/Sonadrin.lv2"
         "$construction/outils/rendu/sonadrin-rendu" --auto
-        construire_windows --target Sonadrin_VST3 sonadrin-rendu sonadrin-chef
+        construire_paquet_linux
+        construire_windows --target Sonadrin_VST3 sonadrin-rendu sonadrin-chef sonadrin_guide
         annoncer_windows
         construire_installateur
         ;;
@@ -190,6 +207,9 @@ case "${1:-}" in
         configurer
         construire
         (cd "$construction" && ctest --output-on-failure -j2)
+        # Installed on this machine only when SONADRIN_ESSAI_PAQUET=1 asks (.ci/run does).
+        construire_paquet_linux
+        bash "$racine/livraison/linux/tests/installation.sh" "$(paquet_linux)" "$construction"
         tester_sanitiseurs
         tester_windows
         ;;

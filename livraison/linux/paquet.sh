@@ -73,7 +73,7 @@ umask 022
 
 doc="$racine/usr/share/doc/sonadrin"
 mkdir -p "$racine/DEBIAN" "$racine/usr/bin" "$racine/usr/lib/vst3" "$racine/usr/lib/lv2" \
-    "$racine/usr/share/man/man1" "$racine/usr/share/lintian/overrides" "$doc"
+    "$racine/usr/share/man/man1" "$racine/usr/share/lintian/overrides" "$racine/usr/share/doc-base" "$doc"
 
 cp -RL "$vst3" "$racine/usr/lib/vst3/Sonadrin.vst3"
 cp -RL "$lv2" "$racine/usr/lib/lv2/Sonadrin.lv2"
@@ -86,6 +86,8 @@ cp -RL "$guide/." "$doc/"
 install -m 0644 "$ici/copyright" "$doc/copyright"
 gzip -9n <"$ici/changelog" >"$doc/changelog.gz"
 install -m 0644 "$ici/lintian-overrides" "$racine/usr/share/lintian/overrides/sonadrin"
+# Lists the guide in the system's documentation browsers.
+install -m 0644 "$ici/doc-base" "$racine/usr/share/doc-base/sonadrin-guide"
 
 # depouiller <binaire construit> <copie préparée>: the copy ships without its debug information,
 # which goes to symboles/ and which the copy names through its debug link.
