@@ -14,6 +14,9 @@ if [ $# -ne 1 ] || [ ! -f "$1" ]; then
     exit 2
 fi
 installateur="$(realpath "$1")"
+# Wine writes file names in the locale's encoding; the Start menu's French names are checked as
+# UTF-8, whatever locale the tests command was started under (none, on a fresh CI machine).
+export LC_ALL=C.UTF-8
 if ! [[ "$(basename "$installateur")" =~ ^Sonadrin-(([0-9]+)\.[0-9]+\.[0-9]+)-windows-x64\.exe$ ]]; then
     echo "Nom d’installateur inattendu : $(basename "$installateur")" >&2
     exit 2
