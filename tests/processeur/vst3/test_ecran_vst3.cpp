@@ -21,8 +21,12 @@
 #include <memory>
 
 #if JUCE_WINDOWS
- #define NOMINMAX
- #define WIN32_LEAN_AND_MEAN
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
  #include <windows.h>
 #endif
 
