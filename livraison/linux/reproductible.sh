@@ -11,6 +11,11 @@ commit="$(git -C "$racine" rev-parse --verify "${1:-HEAD}^{commit}")"
 travail="$(mktemp -d "${TMPDIR:-/tmp}/sonadrin-reproductible.XXXXXX")"
 echo "Dossier de travail : $travail"
 
+# Both builds date themselves by the commit, not the clock: the compiler's __DATE__ and __TIME__
+# (which JUCE's core keeps as its compilation date), the manual pages' month, the package's files.
+SOURCE_DATE_EPOCH="$(git -C "$racine" log -1 --format=%ct "$commit")"
+export SOURCE_DATE_EPOCH
+
 # construire <dossier>: a clone of the commit, its release build, its package in <dossier>/paquet.
 construire() {
     local arbre="$1/source"
@@ -23,7 +28,7 @@ construire() {
     HOME="$1/maison" cmake --build "$arbre/build" -j2 \
         --target Sonadrin_VST3 Sonadrin_LV2 sonadrin-rendu sonadrin-chef sonadrin_guide >/dev/null
     local b="$arbre/build" a="$arbre/build/processeur/Sonadrin_artefacts/Release"
-    SOURCE_DATE_EPOCH="$(git -C "$arbre" log -1 --format=%ct)" bash "$arbre/livraison/linux/paquet.sh" \
+    bash "$arbre/livraison/linux/paquet.sh" \
         --version "$(cat "$b/version.txt")" --vst3 "$a/VST3/Sonadrin.vst3" --lv2 "$a/LV2/Sonadrin.lv2" \
         --chef "$b/outils/chef/sonadrin-chef" --rendu "$b/outils/rendu/sonadrin-rendu" \
         --man "$b/man" --guide "$b/guide" --sortie "$1/paquet"
