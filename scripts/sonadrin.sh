@@ -143,19 +143,21 @@ construire_windows() {
 # driver; JUCE's message queue lives in a hidden window, and without one nothing posted from another
 # thread (the network member's messages) ever reaches the message thread. The screen test's prefix
 # keeps Wine's X11 driver (tests/wine.sh --ecran).
+#   preparer_prefixe <préfixe> [pilote graphique]
+preparer_prefixe() {
+    (
+        export WINEPREFIX="$1" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+        unset DISPLAY
+        wineboot -i >/dev/null 2>&1
+        if [ -n "${2:-}" ]; then
+            wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d "$2" /f >/dev/null 2>&1
+        fi
+        wineserver -w
+    )
+}
 preparer_wine() {
-    local prefixe
-    for prefixe in "$windows/wine" "$windows/wine-ecran"; do
-        (
-            export WINEPREFIX="$prefixe" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-            unset DISPLAY
-            wineboot -i >/dev/null 2>&1
-            if [ "$prefixe" = "$windows/wine" ]; then
-                wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-            fi
-            wineserver -w
-        )
-    done
+    preparer_prefixe "$windows/wine" null
+    preparer_prefixe "$windows/wine-ecran"
 }
 
 annoncer_windows() {

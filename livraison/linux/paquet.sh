@@ -124,8 +124,8 @@ liens="${liens#shlibs:Depends=}"
 [ -n "$liens" ] || echouer "dpkg-shlibdeps n'a trouvé aucune dépendance."
 depend="$liens, libx11-6, libxrandr2, libxinerama1, libxext6, libxcursor1, fonts-dejavu-core, fontconfig-config"
 
-taille="$(du -sk --apparent-size "$racine/usr" | cut -f 1)"
-sed -e "s/@VERSION@/$version/" -e "s/@DEPENDS@/$depend/" -e "s/@TAILLE@/$taille/" \
+installe="$(du -sk --apparent-size "$racine/usr" | cut -f 1)"
+sed -e "s/@VERSION@/$version/" -e "s/@DEPENDS@/$depend/" -e "s/@TAILLE@/$installe/" \
     "$ici/control.in" >"$racine/DEBIAN/control"
 (cd "$racine" && find usr -type f -print0 | LC_ALL=C sort -z | xargs -0 md5sum) >"$racine/DEBIAN/md5sums"
 chmod 0644 "$racine/DEBIAN/control" "$racine/DEBIAN/md5sums"
