@@ -92,6 +92,16 @@ juce::String SonadrinEditor::legendeZone() const
     return fr ("zone traitée ") + texteFrequence (bas) + fr (" – ") + texteFrequence (haut) + fr (" · glisse les bords");
 }
 
+juce::String SonadrinEditor::lectureAffichage() const
+{
+    using quelmor::parametres::texteFrequence;
+    auto texte = fr ("zone traitée ") + texteFrequence (bas) + fr (" – ") + texteFrequence (haut);
+    // The deepest cut shows once the engine has run, as on the card.
+    if (! apercu.spectre.empty() && apercu.largeurBin > 0.0)
+        texte << ", " << texteCoupe (apercu.coupeMax);
+    return texte;
+}
+
 void SonadrinEditor::dessinerAffichage (juce::Graphics& g, juce::Rectangle<float> zone)
 {
     const auto& p = *quelmor::paletteCourante;

@@ -2,6 +2,8 @@
 
 #include "editeur/SonadrinEditor.h"
 
+#include "editeur/Accessible.h"
+
 using quelmor::autoreglage::EtatAuto;
 namespace couleurs = quelmor::couleurs;
 
@@ -56,6 +58,31 @@ void BoutonAuRelachement::mouseUp (const juce::MouseEvent& e)
         surClic();
 }
 
+bool BoutonAuRelachement::keyPressed (const juce::KeyPress& touche)
+{
+    if (! quelmor::clavier::estActivation (touche))
+        return false;
+    if (surClic)
+        surClic();
+    return true;
+}
+
+namespace
+{
+/** A push button for screen readers: pressed as a click presses it. */
+std::unique_ptr<juce::AccessibilityHandler> elementBouton (BoutonAuRelachement& b, quelmor::accessible::Textes textes,
+                                                           juce::AccessibilityHandler::Interfaces valeur = {})
+{
+    return std::make_unique<quelmor::accessible::Element> (
+        b, juce::AccessibilityRole::button, std::move (textes),
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [&b] {
+            if (b.surClic)
+                b.surClic();
+        }),
+        std::move (valeur));
+}
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 SonadrinEditor::Pilule::Pilule (const juce::String& t) : texte (t) {}
@@ -66,6 +93,11 @@ void SonadrinEditor::Pilule::changerTexte (const juce::String& nouveau)
 {
     texte = nouveau;
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SonadrinEditor::Pilule::createAccessibilityHandler()
+{
+    return elementBouton (*this, { [this] { return texte; }, {} });
 }
 
 void SonadrinEditor::Pilule::paint (juce::Graphics& g)
@@ -94,6 +126,13 @@ void SonadrinEditor::BoutonAuto::montrer (const juce::String& t, EtatAuto e, flo
     etat = e;
     progression = p;
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SonadrinEditor::BoutonAuto::createAccessibilityHandler()
+{
+    // Its state is the text it shows ("AUTO", the seconds left, the undo).
+    juce::AccessibilityHandler::Interfaces valeur { std::make_unique<quelmor::accessible::ValeurTexte> ([this] { return texte; }) };
+    return elementBouton (*this, { [] { return juce::String ("Auto"); }, {} }, std::move (valeur));
 }
 
 void SonadrinEditor::BoutonAuto::paint (juce::Graphics& g)
@@ -158,6 +197,14 @@ void SonadrinEditor::LigneAuto::montrer (const juce::String& t, int g)
     genre = g;
     setTooltip (t);
     repaint();
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SonadrinEditor::LigneAuto::createAccessibilityHandler()
+{
+    return std::make_unique<quelmor::accessible::Element> (
+        *this, juce::AccessibilityRole::staticText, quelmor::accessible::Textes { [this] { return texte; }, [] { return juce::String(); } },
+        juce::AccessibilityActions(), juce::AccessibilityHandler::Interfaces {},
+        [this] (juce::AccessibleState e) { return texte.isEmpty() ? e.withIgnored() : e; });
 }
 
 void SonadrinEditor::LigneAuto::paint (juce::Graphics& g)

@@ -2,6 +2,8 @@
 
 #include "editeur/SonadrinEditor.h"
 
+#include "editeur/Accessible.h"
+
 namespace couleurs = quelmor::couleurs;
 
 DeuxSegments::DeuxSegments (juce::String gauche, juce::String droite, float police)
@@ -44,6 +46,37 @@ void DeuxSegments::mouseUp (const juce::MouseEvent& e)
     const int moitie = moitieSous (e);
     if (moitie != selection)
         demander (moitie);
+}
+
+bool DeuxSegments::keyPressed (const juce::KeyPress& touche)
+{
+    const auto m = touche.getModifiers();
+    if (m.isAnyModifierKeyDown())
+        return false;
+    const int code = touche.getKeyCode();
+    if (code != juce::KeyPress::leftKey && code != juce::KeyPress::rightKey)
+        return false;
+    const int moitie = code == juce::KeyPress::rightKey ? 1 : 0;
+    if (moitie != selection)
+        demander (moitie);
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> DeuxSegments::createAccessibilityHandler()
+{
+    using namespace quelmor::accessible;
+    juce::AccessibilityHandler::Interfaces valeur { std::make_unique<ValeurTexte> (
+        [this] { return etiquettes[selection]; },
+        [this] (const juce::String& t) {
+            for (int i = 0; i < 2; ++i)
+                if (t.trim().equalsIgnoreCase (etiquettes[i]) && i != selection)
+                    demander (i);
+        }) };
+    // Pressed, it takes the other half, as a click on it does.
+    return std::make_unique<Element> (
+        *this, juce::AccessibilityRole::comboBox, Textes {},
+        juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press, [this] { demander (1 - selection); }),
+        std::move (valeur));
 }
 
 void DeuxSegments::paint (juce::Graphics& g)

@@ -46,6 +46,26 @@ const Reglage reglages[] {
     { ids::profondeur, "Profondeur", "jusqu'à 15 dB de coupe", false },
 };
 
+/** The reading order of the controls, for Tab. */
+enum Ordre
+{
+    ordreAuto = 1,
+    ordreOnglets,
+    ordreAffichage,
+    ordreBoutons, // the four knobs follow
+    ordreEcoute = ordreBoutons + 4,
+    ordreChoix,
+    ordrePilule
+};
+
+/** No part of the window takes the keyboard on a click: the host keeps its shortcuts. */
+void sansFocusAuClic (juce::Component& c)
+{
+    c.setMouseClickGrabsKeyboardFocus (false);
+    for (auto* enfant : c.getChildren())
+        sansFocusAuClic (*enfant);
+}
+
 quelmor::FormeOmbree ombrePilule (juce::Rectangle<int> r)
 {
     return { (float) r.getX(), (float) r.getY(), (float) r.getWidth(), (float) r.getHeight(), (float) r.getHeight() / 2.0f };
@@ -60,6 +80,9 @@ SonadrinEditor::SonadrinEditor (SonadrinProcessor& p)
       bulles (this, delaiBullesMs),
       suivi ([this] (bool) { appliquerTheme(); })
 {
+    annonceur = [] (const juce::String& texte) {
+        juce::AccessibilityHandler::postAnnouncement (texte, juce::AccessibilityHandler::AnnouncementPriority::medium);
+    };
     auto& parametres = processeur.parametres;
 
     suivi.sombre = quelmor::theme::modeSombreActif();
@@ -81,6 +104,8 @@ SonadrinEditor::SonadrinEditor (SonadrinProcessor& p)
             [this, &copie] (float v) {
                 copie = v;
                 repaint (affichage);
+                if (carte != nullptr)
+                    carte->placer();
             },
             parametres.undoManager);
         a->sendInitialUpdate();
@@ -124,6 +149,25 @@ SonadrinEditor::SonadrinEditor (SonadrinProcessor& p)
     addAndMakeVisible (*ligne);
     rafraichirAuto();
 
+    // For the keyboard and screen readers: the card's element with its edges, the reading order,
+    // the titles the controls do not show.
+    carte = std::make_unique<CarteAffichage> (*this);
+    addAndMakeVisible (*carte);
+    setTitle ("Sonadrin");
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    autoBouton->setExplicitFocusOrder (ordreAuto);
+    onglets->setExplicitFocusOrder (ordreOnglets);
+    onglets->setTitle ("Mode");
+    onglets->setHelpText (fr ("voix ou instrument : le genre de piste que le correcteur traite"));
+    carte->setExplicitFocusOrder (ordreAffichage);
+    for (size_t i = 0; i < boutons.size(); ++i)
+        boutons[i]->setExplicitFocusOrder (ordreBoutons + (int) i);
+    ecoute.setExplicitFocusOrder (ordreEcoute);
+    ecoute.setHelpText (fr ("fait entendre seulement ce que le correcteur retire"));
+    choix->setExplicitFocusOrder (ordreChoix);
+    choix->setTitle (fr ("Mémoire"));
+    pilule->setExplicitFocusOrder (ordrePilule);
+
     setResizable (true, true);
     setResizeLimits (largeurMin, hauteurMin, largeurMax, hauteurMax);
     setSize (largeurDefaut, hauteurDefaut);
@@ -131,6 +175,14 @@ SonadrinEditor::SonadrinEditor (SonadrinProcessor& p)
     bulles.setLookAndFeel (&apparence);
     bulles.lookAndFeelChanged();
     appliquerTheme();
+
+    sansFocusAuClic (*this);
+    gardien = std::make_unique<quelmor::clavier::GardienClavier> (
+        *this, [this] (bool arriere) { entrerAuClavier (arriere); }, [this] { cacherAnneau(); });
+    // What the status line says on opening is no news.
+    derniereAnnonce = ligne->lireTexte();
+    ouverte = true;
+
     startTimer (periodeMs);
 }
 
@@ -208,6 +260,8 @@ void SonadrinEditor::resized()
     }
 
     ecoute.setBounds (marge, rangeeBas.getY(), largeurEcoute, rangeeBas.getHeight());
+    carte->setBounds (affichage);
+    carte->placer();
 
     // The selector and the pill sit centred as a pair, unless that would touch the toggle.
     const int c = rangeeBas.getX() + rangeeBas.getWidth() / 2;
@@ -274,4 +328,12 @@ void SonadrinEditor::rafraichirAuto()
 
     if (vu.ligne != ligne->lireTexte() || vu.genre != ligne->lireGenre())
         ligne->montrer (vu.ligne, vu.genre);
+
+    // Screen readers hear the Auto's messages once each; the resting hint is not news.
+    if (ouverte && vu.genre != 0 && vu.ligne != derniereAnnonce)
+    {
+        derniereAnnonce = vu.ligne;
+        if (annonceur)
+            annonceur (vu.ligne);
+    }
 }

@@ -3,6 +3,7 @@
 #include "autoreglage/Affichage.h"
 #include "moteur/Apercu.h"
 #include "editeur/CacheFond.h"
+#include "editeur/Clavier.h"
 #include "editeur/Palette.h"
 #include "editeur/Theme.h"
 
@@ -14,11 +15,50 @@
 
 class SonadrinProcessor;
 
+/** Who draws the focus rings: told when a control gains or loses the keyboard. */
+class SuiviFocus
+{
+public:
+    virtual ~SuiviFocus() = default;
+    virtual void focaliser (juce::Component& controle, bool gagne) = 0;
+};
+
+/** A control the keyboard reaches. A click never gives it the keyboard, so the host keeps its
+    shortcuts; it tells the window when it gains or loses the keyboard, for the focus ring. */
+class Focalisable : public juce::Component
+{
+public:
+    Focalisable();
+
+    /** The focus ring, in the control's coordinates: by default a pill 3 px outside it. */
+    virtual juce::Path formeAnneau() const;
+    /** Whether the ring stands on the light card rather than on the dark picture. */
+    virtual bool surCarte() const { return false; }
+
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+};
+
+/** The listen switch: JUCE's toggle, pressed with Space or Return too, and read in French. */
+class BoutonEcoute : public juce::ToggleButton
+{
+public:
+    explicit BoutonEcoute (const juce::String& texte);
+
+    bool keyPressed (const juce::KeyPress&) override;
+    void focusGained (FocusChangeType) override;
+    void focusLost (FocusChangeType) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    void basculer();
+};
+
 /** The plug-in window: it shows the processor and edits it through the parameters' attachments
     and the processor's own operations; everything that matters stays in the processor. A timer
     polls the processor; the window draws the background, the header texts and the display card
     with its draggable zone. Message thread only. */
-class SonadrinEditor : public juce::AudioProcessorEditor, private juce::Timer
+class SonadrinEditor : public juce::AudioProcessorEditor, private juce::Timer, public SuiviFocus
 {
 public:
     class Bouton;
@@ -27,6 +67,8 @@ public:
     class Onglets;
     class ChoixAB;
     class LigneAuto;
+    class CarteAffichage;
+    class BordZone;
 
     /** The window opens at the default size; the host and the corner resizer keep it within the limits. */
     static constexpr int largeurDefaut = 700, hauteurDefaut = 480;
@@ -42,7 +84,12 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    /** The focus ring, only while the keyboard is in use. */
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    /** A key no control used: on Linux the keyboard goes back to the host's window. */
+    bool keyPressed (const juce::KeyPress&) override;
+    void parentHierarchyChanged() override;
 
     /** The cards' palette, the colours of the stock widgets (the listen toggle, the tooltips),
         then a repaint. At construction and on every change of the system's dark mode. */
@@ -71,6 +118,27 @@ public:
         -1 none; a tie goes to "bas". */
     int bordSous (juce::Point<int> point) const;
 
+    /** A zone edge within the limits a drag keeps (0 "bas", 1 "haut"); one gesture, and only
+        when the parameter's legal value changes. */
+    void reglerBord (int bord, float hz);
+    juce::Range<float> limitesBord (int bord) const;
+    float lireBord (int bord) const noexcept { return bord == 0 ? bas : haut; }
+
+    /** What the display card says, as a screen reader reads it: the zone, and the deepest cut
+        once the engine has run. */
+    juce::String lectureAffichage() const;
+
+    // The keyboard: a control gained or lost it; a press of the mouse; Tab from outside.
+    void focaliser (juce::Component& controle, bool gagne) override;
+    void cacherAnneau();
+    void entrerAuClavier (bool arriere);
+    bool anneauVisible() const noexcept { return anneau; }
+    /** The focus ring of `controle` in the window's coordinates; empty for no control of ours. */
+    juce::Path anneauDe (juce::Component& controle) const;
+
+    /** Says a new status text to screen readers; the tests listen in. */
+    std::function<void (const juce::String&)> annonceur;
+
     /** "retard 43 ms": the engine's latency at its current rate. */
     juce::String texteRetard() const;
     /** The caption over the card: the processed zone and how to change it. */
@@ -89,6 +157,7 @@ public:
     Pilule& piluleCopie() noexcept { return *pilule; }
     BoutonAuto& boutonAuto() noexcept { return *autoBouton; }
     LigneAuto& ligneAuto() noexcept { return *ligne; }
+    CarteAffichage& carteAffichage() noexcept { return *carte; }
     juce::ToggleButton& boutonEcoute() noexcept { return ecoute; }
     juce::LookAndFeel_V4& apparenceBulles() noexcept { return apparence; }
     juce::TooltipWindow& fenetreBulles() noexcept { return bulles; }
@@ -98,10 +167,11 @@ public:
 private:
     /** The cursor and the highlight for the edge under the pointer (-1: none). */
     void survoler (int bord);
+    void repeindreAnneau (juce::Component* controle);
 
     SonadrinProcessor& processeur;
     std::array<std::unique_ptr<Bouton>, 4> boutons; // resonances, equilibre, brillance, profondeur
-    juce::ToggleButton ecoute;
+    BoutonEcoute ecoute;
     juce::ButtonParameterAttachment attacheEcoute;
     std::unique_ptr<Onglets> onglets;
     std::unique_ptr<ChoixAB> choix;
@@ -118,6 +188,11 @@ private:
     quelmor::Apercu apercu;
     juce::Rectangle<int> entete, statut, affichage, rangeeBoutons, rangeeBas, pied;
     std::unique_ptr<quelmor::CacheFond> cacheFond;
+    std::unique_ptr<CarteAffichage> carte;
+    std::unique_ptr<quelmor::clavier::GardienClavier> gardien;
+    bool anneau = false;   // the focus came from the keyboard and no click came since
+    bool ouverte = false;  // the constructor has run: status texts are news from now on
+    juce::String derniereAnnonce;
 
     juce::ParameterAttachment& attacheDuBord (int bord) const { return bord == 0 ? *attacheBas : *attacheHaut; }
     void dessinerSousTitre (juce::Graphics&);
@@ -129,7 +204,7 @@ private:
 /** A rotary knob on the picture: dial, value arc and pointer above its title, value and
     description. Its invisible slider takes the mouse; a double-click or an Alt-click goes back to
     the parameter's default, in one gesture. */
-class SonadrinEditor::Bouton : public juce::Component
+class SonadrinEditor::Bouton : public Focalisable
 {
 public:
     Bouton (juce::AudioProcessorValueTreeState& etat, const juce::String& identifiant, const juce::String& titre,
@@ -144,6 +219,14 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    /** Arrows by 1, Page keys by a tenth of the range, Home and End, Delete for the default. */
+    bool keyPressed (const juce::KeyPress&) override;
+    /** A circle around the dial. */
+    juce::Path formeAnneau() const override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** Sets the value as one gesture, as a drag does. */
+    void regler (double valeur);
 
 private:
     juce::Slider curseur;
@@ -154,7 +237,7 @@ private:
 
 /** A push control that acts on a release over it, with a hover state; no pressed look. Shared by
     the pill and the Auto button. */
-class BoutonAuRelachement : public juce::Component, public juce::SettableTooltipClient
+class BoutonAuRelachement : public Focalisable, public juce::SettableTooltipClient
 {
 public:
     BoutonAuRelachement();
@@ -162,6 +245,8 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    /** Space or Return press it. */
+    bool keyPressed (const juce::KeyPress&) override;
 
     std::function<void()> surClic;
 
@@ -179,6 +264,7 @@ public:
     void changerTexte (const juce::String& nouveau);
     const juce::String& lireTexte() const noexcept { return texte; }
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     juce::String texte;
@@ -198,6 +284,7 @@ public:
     quelmor::autoreglage::EtatAuto lireEtat() const noexcept { return etat; }
     float lireProgression() const noexcept { return progression; }
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     juce::String texte { "AUTO" };
@@ -207,7 +294,7 @@ private:
 
 /** Two segments, the selected one in the accent gradient. Shared by the tabs and the memory
     selector; a release on the other half asks for it, the owner decides the selection. */
-class DeuxSegments : public juce::Component
+class DeuxSegments : public Focalisable
 {
 public:
     DeuxSegments (juce::String gauche, juce::String droite, float hauteurPolice);
@@ -218,6 +305,10 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    /** Left and Right ask for that half. */
+    bool keyPressed (const juce::KeyPress&) override;
+    /** Read as one choice whose value is the selected label. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 protected:
     /** 1 for the right half, 0 for the left. */
@@ -276,8 +367,47 @@ public:
     int lireGenre() const noexcept { return genre; }
 
     void paint (juce::Graphics&) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
     juce::String texte;
     int genre = 0;
+};
+
+/** The display card for the keyboard and screen readers: one element, over the card, that reads
+    the zone and the deepest cut and holds the two zone edges. It and its edges let every mouse
+    event through to the window, whose own handlers drag the edges. */
+class SonadrinEditor::CarteAffichage : public juce::Component
+{
+public:
+    explicit CarteAffichage (SonadrinEditor& fenetre);
+    ~CarteAffichage() override;
+
+    /** Puts the edges' elements where the window draws the edges. */
+    void placer();
+    BordZone& bord (int i) noexcept { return *bords[(size_t) i]; }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    SonadrinEditor& fenetre;
+    std::array<std::unique_ptr<BordZone>, 2> bords;
+};
+
+/** A zone edge for the keyboard: arrows by 1/12 octave, Page keys by an octave, Home and End to
+    the limits a drag keeps, Delete back to 20 Hz or 20 kHz. */
+class SonadrinEditor::BordZone : public Focalisable
+{
+public:
+    BordZone (SonadrinEditor& fenetre, int indice);
+    ~BordZone() override;
+
+    bool keyPressed (const juce::KeyPress&) override;
+    /** Around the grip, inside the card. */
+    juce::Path formeAnneau() const override;
+    bool surCarte() const override { return true; }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    SonadrinEditor& fenetre;
+    int indice;
 };
