@@ -31,8 +31,9 @@ paquets=(
     googletest libgtest-dev libbenchmark-dev
     locales
     clang libclang-rt-14-dev llvm-14
-    # The window seen on a screen: a virtual X server, its window manager, a screenshot.
-    xvfb x11-utils x11-xserver-utils twm imagemagick
+    # The window seen on a screen: a virtual X server, its window manager, a screenshot, and
+    # XTest for clicks and keys sent through the server.
+    xvfb x11-utils x11-xserver-utils twm imagemagick libxtst-dev
     # What the public validators link (scripts/validateurs.sh).
     libasound2 libbrotli1 libflac12 libfreetype6 libjpeg62-turbo libogg0 libpng16-16
     libvorbis0a libvorbisenc2 libvorbisfile3 zlib1g

@@ -8,6 +8,7 @@
 // provides them and runs this case alone, which is why it stays disabled in a plain run.
 
 #include "Hote.h"
+#include "SaisieEcran.h"
 
 #include "outils/rendu/Demo.h"
 
@@ -39,18 +40,30 @@ const juce::Point<int> positionFenetre { 60, 50 };
 constexpr double secondesJouees = 2.5;
 constexpr int largeurEditeur = 700, hauteurEditeur = 480;
 
-/** A bare top-level window that takes the size of the editor it holds. */
+/** A bare top-level window that takes the size of the editor it holds, and counts the spaces
+    typed to it, as a host's transport would take them. */
 struct Fenetre : juce::Component
 {
     explicit Fenetre (juce::Component& editeur)
     {
         setOpaque (true);
+        setWantsKeyboardFocus (true);
         addAndMakeVisible (editeur);
         childBoundsChanged (&editeur);
     }
 
     void childBoundsChanged (juce::Component* enfant) override { setSize (enfant->getWidth(), enfant->getHeight()); }
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::black); }
+
+    bool keyPressed (const juce::KeyPress& touche) override
+    {
+        if (touche.getKeyCode() != juce::KeyPress::spaceKey)
+            return false;
+        ++espaces;
+        return true;
+    }
+
+    int espaces = 0;
 };
 
 /** Lets the message loop run until `echeance`, on JUCE's millisecond counter. */
@@ -290,5 +303,49 @@ TEST (EcranVst3, DISABLED_FenetreVueALEcranPendantLaDemo)
             std::cout << "capture de l'écran gardée : " << fichier.getFullPathName() << std::endl;
     }
 
+    instance->releaseResources();
+}
+
+// A click in the plug-in's window leaves the keyboard with the host: the window system's focus
+// is back where the host had it, and the next key reaches the host. The click goes through the
+// system's own input (XTest, or SendInput under Wine) onto the first knob.
+TEST (EcranVst3, DISABLED_UnClicLaisseLeClavierALHote)
+{
+    const auto description = decrireLePaquet();
+    ASSERT_NE (description, nullptr) << "aucun greffon trouvé dans " << SONADRIN_PAQUET_VST3;
+    juce::String erreur;
+    auto instance = ouvrir (*description, erreur);
+    ASSERT_NE (instance, nullptr) << erreur;
+    preparer (*instance, frequenceTest, latenceA48k);
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editeur (instance->createEditorIfNeeded());
+        ASSERT_NE (editeur, nullptr);
+        Fenetre fenetre (*editeur);
+        fenetre.setTopLeftPosition (positionFenetre);
+        fenetre.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+        fenetre.setVisible (true);
+        ASSERT_TRUE (attendreQue ([&] { return fenetre.isShowing(); }));
+        // Time for the plug-in's own window to appear in the host's.
+        pomperJusqua (juce::Time::getMillisecondCounterHiRes() + 500.0);
+
+        const auto relais = saisie::relaisClavier ((std::uintptr_t) fenetre.getWindowHandle());
+#if JUCE_WINDOWS
+        const auto recues = [&] { return fenetre.espaces; };
+#else
+        const auto recues = [&] { return saisie::touchesRecues (relais); };
+#endif
+        saisie::donnerFocus (relais);
+        ASSERT_TRUE (attendreQue ([&] { return saisie::focus() == relais; })) << saisie::focus();
+        saisie::taperEspace();
+        ASSERT_TRUE (attendreQue ([&] { return recues() == 1; })) << "l'hôte ne reçoit pas les touches";
+
+        const auto bouton = editeur->getScreenPosition() + juce::Point<int> (100, 340);
+        saisie::cliquer (bouton.x, bouton.y);
+        pomperJusqua (juce::Time::getMillisecondCounterHiRes() + 300.0);
+        EXPECT_EQ (saisie::focus(), relais) << "le clavier est resté au greffon après le clic";
+
+        saisie::taperEspace();
+        EXPECT_TRUE (attendreQue ([&] { return recues() == 2; })) << "l'espace tapé après le clic n'atteint pas l'hôte";
+    }
     instance->releaseResources();
 }
