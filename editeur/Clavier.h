@@ -29,8 +29,8 @@ bool estActivation (const juce::KeyPress&);
 
 /** The keyboard between the host's window and the plug-in's: remembers where the host had it
     while the pointer comes over the window, gives it back there after a click, and reads the Tab
-    key while the window does not have the keyboard. Only the X11 window takes the keyboard on a
-    click; on Windows the first two do nothing. */
+    key while the window does not have the keyboard. JUCE's X11 window takes the keyboard on every
+    click; on Windows the system may give it to the window on a click. */
 class FocusHote
 {
 public:

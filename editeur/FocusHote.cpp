@@ -156,23 +156,50 @@ bool FocusHote::majusculeEnfoncee()
         && (systeme->enfoncee (XK_Shift_L) || systeme->enfoncee (XK_Shift_R));
 }
 
+#elif JUCE_WINDOWS
+
+// JUCE's window itself takes no focus on a click, but the system may give it (Wine does, before
+// JUCE sees the click): it goes back the same way as on X11. The plug-in's window lives on the
+// host's thread, whose focus GetFocus reads.
+struct FocusHote::Systeme
+{
+    HWND hote = nullptr;
+};
+
+FocusHote::FocusHote() : systeme (std::make_unique<Systeme>()) {}
+FocusHote::~FocusHote() = default;
+
+void FocusHote::retenir (juce::ComponentPeer& fenetre)
+{
+    const auto w = GetFocus();
+    if (w != nullptr && w != (HWND) fenetre.getNativeHandle())
+        systeme->hote = w;
+}
+
+void FocusHote::rendre (juce::ComponentPeer& fenetre)
+{
+    const auto nous = (HWND) fenetre.getNativeHandle();
+    if (GetFocus() != nous)
+        return;
+    const auto cible = systeme->hote != nullptr && IsWindow (systeme->hote) ? systeme->hote : GetAncestor (nous, GA_ROOT);
+    if (cible != nullptr && cible != nous)
+        SetFocus (cible);
+}
+
+bool FocusHote::tabulationEnfoncee() { return (GetAsyncKeyState (VK_TAB) & 0x8000) != 0; }
+bool FocusHote::majusculeEnfoncee() { return (GetAsyncKeyState (VK_SHIFT) & 0x8000) != 0; }
+
 #else
 
-// Elsewhere a click leaves the keyboard where it was: nothing to note nor to give back.
+// Elsewhere nothing is known of the system's keyboard.
 struct FocusHote::Systeme {};
 
 FocusHote::FocusHote() = default;
 FocusHote::~FocusHote() = default;
 void FocusHote::retenir (juce::ComponentPeer&) {}
 void FocusHote::rendre (juce::ComponentPeer&) {}
-
- #if JUCE_WINDOWS
-bool FocusHote::tabulationEnfoncee() { return (GetAsyncKeyState (VK_TAB) & 0x8000) != 0; }
-bool FocusHote::majusculeEnfoncee() { return (GetAsyncKeyState (VK_SHIFT) & 0x8000) != 0; }
- #else
 bool FocusHote::tabulationEnfoncee() { return false; }
 bool FocusHote::majusculeEnfoncee() { return false; }
- #endif
 
 #endif
 } // namespace quelmor::clavier

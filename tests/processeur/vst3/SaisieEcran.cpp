@@ -31,6 +31,18 @@ std::uintptr_t focus() { return (std::uintptr_t) GetFocus(); }
 
 void donnerFocus (std::uintptr_t fenetre) { SetFocus ((HWND) fenetre); }
 
+std::string decrire (std::uintptr_t fenetre)
+{
+    std::string texte;
+    for (auto h = (HWND) fenetre; h != nullptr; h = GetParent (h))
+    {
+        char classe[256] {};
+        GetClassNameA (h, classe, sizeof (classe));
+        texte += (texte.empty() ? "" : " < ") + std::to_string ((std::uintptr_t) h) + " (" + classe + ")";
+    }
+    return texte;
+}
+
 std::uintptr_t relaisClavier (std::uintptr_t hote) { return hote; }
 
 int touchesRecues (std::uintptr_t) { return 0; }
@@ -86,6 +98,8 @@ std::uintptr_t focus()
     XGetInputFocus (ecran(), &w, &retour);
     return (std::uintptr_t) w;
 }
+
+std::string decrire (std::uintptr_t fenetre) { return std::to_string (fenetre); }
 
 void donnerFocus (std::uintptr_t fenetre)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // What a person does at the screen, through the system's own input path, for the screen test:
 // X11's XTest extension on Linux, SendInput on Windows (under Wine, its X11 driver). Apart from
@@ -9,6 +10,8 @@ namespace essai::saisie
 {
 /** The window that has the keyboard now (an X window, or an HWND), 0 for none. */
 std::uintptr_t focus();
+/** The window and, on Windows, its parents with their classes: whose window it is. */
+std::string decrire (std::uintptr_t fenetre);
 /** Gives the keyboard to `fenetre`. */
 void donnerFocus (std::uintptr_t fenetre);
 /** Where a host keeps the keyboard inside its window `hote`. On X11 a hidden window of its own,

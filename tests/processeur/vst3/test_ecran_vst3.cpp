@@ -335,14 +335,15 @@ TEST (EcranVst3, DISABLED_UnClicLaisseLeClavierALHote)
         const auto recues = [&] { return saisie::touchesRecues (relais); };
 #endif
         saisie::donnerFocus (relais);
-        ASSERT_TRUE (attendreQue ([&] { return saisie::focus() == relais; })) << saisie::focus();
+        ASSERT_TRUE (attendreQue ([&] { return saisie::focus() == relais; })) << saisie::decrire (saisie::focus());
         saisie::taperEspace();
         ASSERT_TRUE (attendreQue ([&] { return recues() == 1; })) << "l'hôte ne reçoit pas les touches";
 
         const auto bouton = editeur->getScreenPosition() + juce::Point<int> (100, 340);
         saisie::cliquer (bouton.x, bouton.y);
         pomperJusqua (juce::Time::getMillisecondCounterHiRes() + 300.0);
-        EXPECT_EQ (saisie::focus(), relais) << "le clavier est resté au greffon après le clic";
+        EXPECT_EQ (saisie::focus(), relais) << "le clavier est resté au greffon après le clic : "
+                                            << saisie::decrire (saisie::focus()) << " au lieu de " << saisie::decrire (relais);
 
         saisie::taperEspace();
         EXPECT_TRUE (attendreQue ([&] { return recues() == 2; })) << "l'espace tapé après le clic n'atteint pas l'hôte";
