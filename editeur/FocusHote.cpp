@@ -7,15 +7,8 @@
  #include <X11/Xlib.h>
  #include <X11/keysym.h>
  #include <dlfcn.h>
-#elif JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
 #endif
+#include "commun/SystemeWindows.h"
 
 namespace quelmor::clavier
 {

@@ -2,9 +2,9 @@
 // ring, and a window the keyboard never touched drawn exactly as before.
 
 #include "editeur/SonadrinEditor.h"
-#include "outils/rendu/Demo.h"
 #include "processeur/SonadrinProcessor.h"
 #include "processeur/parametres/Parametres.h"
+#include "tests/editeur/JouerDemo.h"
 #include "tests/editeur/PairFactice.h"
 #include "tests/editeur/Souris.h"
 
@@ -23,19 +23,7 @@ struct Clavier : ::testing::Test
 {
     ~Clavier() override { quelmor::paletteCourante = &quelmor::paletteSombre; }
 
-    /** The demo through the processor at 48 kHz, then one tick: the display has data. */
-    void jouerDemo()
-    {
-        processeur.prepareToPlay (48000.0, 512);
-        auto demo = quelmor::rendu::genererDemo();
-        juce::MidiBuffer midi;
-        for (int debut = 0; debut + 512 <= demo.getNumSamples(); debut += 512)
-        {
-            juce::AudioBuffer<float> bloc (demo.getArrayOfWritePointers(), 2, debut, 512);
-            processeur.processBlock (bloc, midi);
-        }
-        fenetre.timerCallback();
-    }
+    void jouerDemo() { essai::jouerDemo (processeur, fenetre); }
 
     juce::Image rendre() { return fenetre.createComponentSnapshot (fenetre.getLocalBounds(), false); }
 

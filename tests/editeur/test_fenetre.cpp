@@ -2,9 +2,9 @@
 
 #include "commun/Nombres.h"
 #include "editeur/SonadrinEditor.h"
-#include "outils/rendu/Demo.h"
 #include "processeur/SonadrinProcessor.h"
 #include "processeur/parametres/Parametres.h"
+#include "tests/editeur/JouerDemo.h"
 #include "tests/editeur/Souris.h"
 
 #include <gtest/gtest.h>
@@ -24,19 +24,7 @@ struct Fenetre : ::testing::Test
     float valeur (const char* id) { auto& p = parametre (id); return p.convertFrom0to1 (p.getValue()); }
     void regler (const char* id, float v) { auto& p = parametre (id); p.setValueNotifyingHost (p.convertTo0to1 (v)); }
 
-    /** The demo through the processor at 48 kHz, then one tick: the display has data. */
-    void jouerDemo()
-    {
-        processeur.prepareToPlay (48000.0, 512);
-        auto demo = quelmor::rendu::genererDemo();
-        juce::MidiBuffer midi;
-        for (int debut = 0; debut + 512 <= demo.getNumSamples(); debut += 512)
-        {
-            juce::AudioBuffer<float> bloc (demo.getArrayOfWritePointers(), 2, debut, 512);
-            processeur.processBlock (bloc, midi);
-        }
-        fenetre.timerCallback();
-    }
+    void jouerDemo() { essai::jouerDemo (processeur, fenetre); }
 
     juce::Image rendre() { return fenetre.createComponentSnapshot (fenetre.getLocalBounds(), false); }
 

@@ -1,14 +1,8 @@
 #include "SaisieEcran.h"
 
-#if defined(_WIN32)
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
-#else
+#include "commun/SystemeWindows.h"
+
+#if ! defined(_WIN32)
  #include <X11/Xlib.h>
  #include <X11/extensions/XTest.h>
  #include <X11/keysym.h>

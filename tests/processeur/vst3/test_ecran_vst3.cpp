@@ -21,15 +21,7 @@
 #include <iostream>
 #include <memory>
 
-#if JUCE_WINDOWS
- #ifndef NOMINMAX
-  #define NOMINMAX
- #endif
- #ifndef WIN32_LEAN_AND_MEAN
-  #define WIN32_LEAN_AND_MEAN
- #endif
- #include <windows.h>
-#endif
+#include "commun/SystemeWindows.h"
 
 namespace
 {
@@ -65,6 +57,35 @@ struct Fenetre : juce::Component
 
     int espaces = 0;
 };
+
+/** The built bundle, stereo and prepared at 48 kHz; empty, with the reason in `erreur`, otherwise. */
+std::unique_ptr<juce::AudioPluginInstance> ouvrirEtPreparer (juce::String& erreur)
+{
+    const auto description = decrireLePaquet();
+    if (description == nullptr)
+    {
+        erreur = "aucun greffon trouvé dans " SONADRIN_PAQUET_VST3;
+        return {};
+    }
+    auto instance = ouvrir (*description, erreur);
+    if (instance == nullptr)
+        return {};
+    if (! instance->setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } }))
+    {
+        erreur = "disposition stéréo refusée";
+        return {};
+    }
+    preparer (*instance, frequenceTest, latenceA48k);
+    return instance;
+}
+
+/** Puts the host's window on the screen where the tests read it. */
+void montrer (juce::Component& fenetre)
+{
+    fenetre.setTopLeftPosition (positionFenetre);
+    fenetre.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    fenetre.setVisible (true);
+}
 
 /** Lets the message loop run until `echeance`, on JUCE's millisecond counter. */
 void pomperJusqua (double echeance)
@@ -241,13 +262,9 @@ int compter (const juce::Image& image, juce::Rectangle<int> place, bool (*couleu
 
 TEST (EcranVst3, DISABLED_FenetreVueALEcranPendantLaDemo)
 {
-    const auto description = decrireLePaquet();
-    ASSERT_NE (description, nullptr) << "aucun greffon trouvé dans " << SONADRIN_PAQUET_VST3;
     juce::String erreur;
-    auto instance = ouvrir (*description, erreur);
+    auto instance = ouvrirEtPreparer (erreur);
     ASSERT_NE (instance, nullptr) << erreur;
-    ASSERT_TRUE (instance->setBusesLayout ({ { juce::AudioChannelSet::stereo() }, { juce::AudioChannelSet::stereo() } }));
-    preparer (*instance, frequenceTest, latenceA48k);
 
     const auto* ecran = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
     ASSERT_NE (ecran, nullptr) << "pas d'écran : lancer ce test par ecran.sh";
@@ -258,9 +275,7 @@ TEST (EcranVst3, DISABLED_FenetreVueALEcranPendantLaDemo)
         ASSERT_NE (editeur, nullptr);
 
         Fenetre fenetre (*editeur);
-        fenetre.setTopLeftPosition (positionFenetre);
-        fenetre.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        fenetre.setVisible (true);
+        montrer (fenetre);
         ASSERT_TRUE (attendreQue ([&] { return fenetre.isShowing(); }));
 
         jouerLaDemo (*instance);
@@ -311,19 +326,14 @@ TEST (EcranVst3, DISABLED_FenetreVueALEcranPendantLaDemo)
 // system's own input (XTest, or SendInput under Wine) onto the first knob.
 TEST (EcranVst3, DISABLED_UnClicLaisseLeClavierALHote)
 {
-    const auto description = decrireLePaquet();
-    ASSERT_NE (description, nullptr) << "aucun greffon trouvé dans " << SONADRIN_PAQUET_VST3;
     juce::String erreur;
-    auto instance = ouvrir (*description, erreur);
+    auto instance = ouvrirEtPreparer (erreur);
     ASSERT_NE (instance, nullptr) << erreur;
-    preparer (*instance, frequenceTest, latenceA48k);
     {
         std::unique_ptr<juce::AudioProcessorEditor> editeur (instance->createEditorIfNeeded());
         ASSERT_NE (editeur, nullptr);
         Fenetre fenetre (*editeur);
-        fenetre.setTopLeftPosition (positionFenetre);
-        fenetre.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
-        fenetre.setVisible (true);
+        montrer (fenetre);
         ASSERT_TRUE (attendreQue ([&] { return fenetre.isShowing(); }));
         // Time for the plug-in's own window to appear in the host's.
         pomperJusqua (juce::Time::getMillisecondCounterHiRes() + 500.0);
