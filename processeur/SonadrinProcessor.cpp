@@ -43,7 +43,7 @@ SonadrinProcessor::Valeurs::Valeurs (juce::AudioProcessorValueTreeState& p)
 {
 }
 
-SonadrinProcessor::SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> attenteReseau)
+SonadrinProcessor::SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> attenteReseau, Reseau reseau)
     : AudioProcessor (BusesProperties()
                           .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
@@ -59,7 +59,9 @@ SonadrinProcessor::SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> 
                       [this] { return quelmor::services::listeParametres (*this); },
                       { [this] (const juce::String& id, float v) { quelmor::services::reglerBrut (parametres, id, v); },
                         [this] (const juce::String& id, float v) { quelmor::services::reglerNormalise (parametres, id, v); } });
-    membre.demarrer();
+    // Off the network the member still keeps the track name, which the Auto reads.
+    if (reseau == Reseau::rejoindre)
+        membre.demarrer();
 
     autoreglage.installerAnalyse ([this] (const juce::AudioBuffer<float>& passage, double frequenceEch,
                                           const std::atomic<bool>& arret)

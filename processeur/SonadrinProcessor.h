@@ -15,8 +15,17 @@
 class SonadrinProcessor : public juce::AudioProcessor
 {
 public:
+    /** Whether the processor joins the instance network: a plug-in in a host does; an offline
+        render is no instance a leader should list or drive. */
+    enum class Reseau
+    {
+        rejoindre,
+        aucun
+    };
+
     /** `attenteReseau`: the network member's pauses; none, in real time. */
-    explicit SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> attenteReseau = nullptr);
+    explicit SonadrinProcessor (std::shared_ptr<quelmor::reseau::Attente> attenteReseau = nullptr,
+                                Reseau reseau = Reseau::rejoindre);
     ~SonadrinProcessor() override;
 
     const juce::String getName() const override;

@@ -68,6 +68,25 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
             continue;
         }
 
+        if (mot == "--recursif" || mot == "--ecraser" || mot == "--silencieux")
+        {
+            (mot == "--recursif" ? arguments.recursif : mot == "--ecraser" ? arguments.ecraser : arguments.silencieux) = true;
+            continue;
+        }
+
+        // -j N, or -jN as make takes it.
+        if (mot.startsWith ("-j"))
+        {
+            const bool colle = mot.length() > 2;
+            if (! colle && i + 1 >= mots.size())
+                return fr ("L'option « -j » attend un nombre de rendus en parallèle.");
+            const auto valeur = colle ? mot.substring (2) : mots[++i];
+            if (! lireEntier (valeur, arguments.travailleurs) || arguments.travailleurs < 1 || arguments.travailleurs > travailleursMaximum)
+                return fr ("« -j » attend un nombre de rendus en parallèle de 1 à ") + juce::String (travailleursMaximum)
+                     + fr (", pas « ") + valeur + fr (" ».");
+            continue;
+        }
+
         if (! mot.startsWith ("-") || mot == "-")
         {
             positionnels.add (mot);
@@ -76,7 +95,8 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
 
         const auto nom = mot.startsWith ("--") ? mot.substring (2) : juce::String();
 
-        if (nom != "bloc" && nom != "piste" && nom != "capture-editeur" && nom != "taille" && ! estParametre (nom))
+        if (nom != "bloc" && nom != "piste" && nom != "capture-editeur" && nom != "taille" && nom != "sortie"
+            && ! estParametre (nom))
             return fr ("Option inconnue : « ") + mot + fr (" ».");
 
         if (i + 1 >= mots.size())
@@ -110,6 +130,14 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
             continue;
         }
 
+        if (nom == "sortie")
+        {
+            if (valeur.isEmpty())
+                return fr ("« --sortie » attend un dossier.");
+            arguments.dossierSortie = valeur;
+            continue;
+        }
+
         if (nom == "piste")
         {
             arguments.piste = valeur;
@@ -120,9 +148,23 @@ juce::String lireArguments (const juce::StringArray& mots, Arguments& arguments)
         arguments.reglages.push_back ({ nom, valeur });
     }
 
+    if (estLot (arguments))
+    {
+        if (arguments.analyse || arguments.capture.isNotEmpty())
+            return fr ("« --sortie » rend des fichiers : il ne va ni avec « --analyse » ni avec « --capture-editeur ».");
+        if (positionnels.isEmpty() && ! arguments.aide && ! arguments.version)
+            return fr ("« --sortie » attend au moins une entrée : des fichiers ou des dossiers.");
+        arguments.entrees = positionnels;
+        return {};
+    }
+
+    if (arguments.recursif || arguments.ecraser || arguments.travailleurs > 0)
+        return fr ("« ") + juce::String (arguments.recursif ? "--recursif" : arguments.ecraser ? "--ecraser" : "-j")
+             + fr (" » ne sert qu'avec « --sortie DOSSIER », qui rend plusieurs fichiers.");
+
     if (positionnels.size() > 2)
         return fr ("Trop de fichiers : « ") + positionnels[2]
-             + fr (" » est de trop (un fichier d'entrée et un fichier de sortie au plus).");
+             + fr (" » est de trop (un fichier d'entrée et un fichier de sortie au plus, ou « --sortie DOSSIER » pour plusieurs).");
 
     if (arguments.analyse && arguments.automatique)
         return fr ("« --analyse » et « --auto » ne vont pas ensemble : l'une ne fait qu'écouter, "

@@ -135,6 +135,7 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
 {
     juce::String t;
     t << fr ("Utilisation : sonadrin-rendu [options] [entrée [sortie]] [options]\n"
+                "           sonadrin-rendu [options] ENTRÉE… --sortie DOSSIER\n"
                 "           sonadrin-rendu --auto [--piste NOM] [options] [entrée [sortie]]\n"
                 "           sonadrin-rendu --analyse entrée [--piste NOM]\n"
                 "           sonadrin-rendu --capture-editeur IMAGE.png [--taille LxH] [options] [entrée]\n"
@@ -149,6 +150,20 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
                 "fichier existant est remplacé.\n"
                 "Sans entrée, un signal de démonstration est écrit dans le dossier courant\n"
                 "(sonadrin-demo.wav), puis traité (sonadrin-demo-corrige.wav).\n"
+                "\n"
+                "Avec --sortie DOSSIER, chaque entrée (un fichier, ou un dossier : ses fichiers audio)\n"
+                "est rendue dans DOSSIER sous son propre nom et dans son propre format, plusieurs\n"
+                "fichiers à la fois. Un fichier déjà présent dans DOSSIER est laissé tel quel, sauf\n"
+                "avec --ecraser ; une sortie qui tomberait sur une entrée arrête tout avant de\n"
+                "commencer. Chaque option vaut pour chaque fichier ; avec --auto, l'Auto écoute chaque\n"
+                "fichier pour lui-même et lui donne pour nom de piste son nom sans l'extension, sauf\n"
+                "--piste. Un fichier illisible est signalé et les autres continuent ; un bilan\n"
+                "termine.\n"
+                "\n"
+                "L'avancement s'affiche sur la sortie d'erreur : une ligne qui se met à jour dans un\n"
+                "terminal, une ligne par fichier fini ailleurs. Ctrl+C arrête proprement : les\n"
+                "fichiers finis restent, rien d'inachevé (les sorties s'écrivent sous un nom\n"
+                "provisoire, <sortie>.partiel, renommé une fois complet).\n"
                 "\n"
                 "Options, avant ou après les fichiers :\n");
 
@@ -182,7 +197,23 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
       << juce::String ("  --piste NOM").paddedRight (' ', largeurNom)
       << fr ("Avec --analyse ou --auto : le nom de piste donné par l'hôte\n")
       << juce::String().paddedRight (' ', largeurNom)
-      << fr ("(défaut : aucun)\n")
+      << fr ("(défaut : aucun ; avec --sortie, le nom de chaque fichier sans son\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("extension)\n")
+      << juce::String ("  --sortie DOSSIER").paddedRight (' ', largeurNom)
+      << fr ("Rend toutes les entrées dans ce dossier, créé au besoin\n")
+      << juce::String ("  --recursif").paddedRight (' ', largeurNom)
+      << fr ("Avec --sortie : les sous-dossiers des dossiers donnés aussi, leur\n")
+      << juce::String().paddedRight (' ', largeurNom)
+      << fr ("arborescence recréée dans DOSSIER (jamais DOSSIER lui-même)\n")
+      << juce::String ("  -j N").paddedRight (' ', largeurNom)
+      << fr ("Avec --sortie : N fichiers rendus à la fois, de 1 à ") << travailleursMaximum
+      << fr ("\n") << juce::String().paddedRight (' ', largeurNom)
+      << fr ("(défaut : un par cœur, ici ") << juce::SystemStats::getNumCpus() << ")\n"
+      << juce::String ("  --ecraser").paddedRight (' ', largeurNom)
+      << fr ("Avec --sortie : remplace aussi les fichiers déjà rendus\n")
+      << juce::String ("  --silencieux").paddedRight (' ', largeurNom)
+      << fr ("N'affiche que les erreurs\n")
       << juce::String ("  --capture-editeur IMAGE").paddedRight (' ', largeurNom)
       << fr ("N'écrit que cette image : passe l'entrée (ou la démonstration) dans\n")
       << juce::String().paddedRight (' ', largeurNom)
@@ -200,7 +231,10 @@ juce::String texteAide (juce::AudioProcessorValueTreeState& parametres)
       << fr ("Affiche cette aide\n"
                 "\n"
                 "Les valeurs s'écrivent dans l'unité du paramètre (fréquences en Hz, décimales avec\n"
-                "une virgule ou un point) ; hors limites, elles sont ramenées à la limite la plus proche.\n");
+                "une virgule ou un point) ; hors limites, elles sont ramenées à la limite la plus proche.\n"
+                "\n"
+                "Codes de sortie : 0 tout est rendu (ou était déjà là), 1 un fichier au moins n'a pas\n"
+                "pu l'être, 2 la ligne de commande est fausse, 130 arrêt par Ctrl+C.\n");
     return t;
 }
 } // namespace quelmor::rendu

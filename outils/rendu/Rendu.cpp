@@ -104,7 +104,8 @@ juce::String choisirSortie (const juce::File& entree, const juce::AudioFormat& f
 
 /** Runs every input sample through the processor in host blocks and writes the aligned result. */
 juce::String traiterTout (SonadrinProcessor& processeur, juce::AudioFormatReader& lecteur,
-                          juce::AudioFormatWriter& ecrivain, int bloc, int latence, float& coupeFinale)
+                          juce::AudioFormatWriter& ecrivain, int bloc, int latence, float& coupeFinale,
+                          const Suivi& suivi)
 {
     const int canaux = (int) lecteur.numChannels;
     const juce::int64 longueur = juce::jmax ((juce::int64) 0, lecteur.lengthInSamples);
@@ -117,6 +118,9 @@ juce::String traiterTout (SonadrinProcessor& processeur, juce::AudioFormatReader
 
     for (juce::int64 position = 0; position < total;)
     {
+        if (suivi.arret != nullptr && suivi.arret->load())
+            return fr ("Rendu interrompu");
+
         const int n = (int) juce::jmin ((juce::int64) bloc, total - position);
         const int lus = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, longueur - position);
 
@@ -140,6 +144,8 @@ juce::String traiterTout (SonadrinProcessor& processeur, juce::AudioFormatReader
             return fr ("Erreur d'écriture");
 
         position += n;
+        if (suivi.progression)
+            suivi.progression ((double) position / (double) total);
     }
     return {};
 }
@@ -169,7 +175,7 @@ void annoncer (std::ostream& journal, const juce::File& entree, const juce::Audi
 } // namespace
 
 juce::String rendre (SonadrinProcessor& processeur, const juce::File& entree, juce::File sortie,
-                     int bloc, std::ostream& journal)
+                     int bloc, std::ostream& journal, const Suivi& suivi)
 {
     if (! entree.existsAsFile())
         return fr ("Fichier d'entrée introuvable : ") + guillemets (entree) + ".";
@@ -222,7 +228,7 @@ juce::String rendre (SonadrinProcessor& processeur, const juce::File& entree, ju
     annoncer (journal, entree, *format, *lecteur, bloc, processeur.parametres);
 
     float coupeFinale = 0.0f;
-    if (const auto erreur = traiterTout (processeur, *lecteur, *ecrivain, bloc, latence, coupeFinale);
+    if (const auto erreur = traiterTout (processeur, *lecteur, *ecrivain, bloc, latence, coupeFinale, suivi);
         erreur.isNotEmpty())
         return erreur + " : " + guillemets (entree) + fr (" vers ") + guillemets (sortie) + ".";
 
@@ -238,6 +244,14 @@ juce::String rendre (SonadrinProcessor& processeur, const juce::File& entree, ju
     ecrireLigne (journal, fr ("Latence retirée : ") + juce::String (latence) + fr (" échantillons"));
     ecrireLigne (journal, "Sortie : " + sortie.getFullPathName());
     return {};
+}
+
+double dureeDe (const juce::File& fichier)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> lecteur (formats.createReaderFor (fichier));
+    return lecteur != nullptr && lecteur->sampleRate > 0.0 ? (double) lecteur->lengthInSamples / lecteur->sampleRate : 0.0;
 }
 
 juce::String ecrireWav (const juce::AudioBuffer<float>& audio, double frequence, int bits, const juce::File& fichier)

@@ -1,7 +1,11 @@
 #include "outils/rendu/Analyse.h"
 #include "outils/rendu/Arguments.h"
+#include "outils/rendu/Atelier.h"
 #include "outils/rendu/Capture.h"
 #include "outils/rendu/Demo.h"
+#include "outils/rendu/Interruption.h"
+#include "outils/rendu/Lot.h"
+#include "outils/rendu/Progression.h"
 #include "outils/rendu/ReglagesSaisis.h"
 #include "outils/rendu/Rendu.h"
 #include "outils/Texte.h"
@@ -46,13 +50,81 @@ juce::String capturer (SonadrinProcessor& processeur, const Arguments& arguments
     return capturerEditeur (processeur, son, lecteur->sampleRate, arguments.bloc, arguments.largeur, arguments.hauteur, image);
 }
 
+/** Many files into one folder, several at a time; a summary at the end. */
+int executerLot (const Arguments& arguments)
+{
+    const auto courant = juce::File::getCurrentWorkingDirectory();
+    const auto dossierSortie = courant.getChildFile (arguments.dossierSortie);
+    if (dossierSortie.existsAsFile())
+        return echouer (fr ("« ") + dossierSortie.getFullPathName() + fr (" » est un fichier : « --sortie » attend un dossier."), codeUsage);
+
+    Plan plan;
+    if (const auto erreur = planifier (arguments.entrees, courant, dossierSortie, arguments.recursif, arguments.ecraser, plan);
+        erreur.isNotEmpty())
+        return echouer (erreur, codeEchec);
+    for (const auto& nom : plan.introuvables)
+        echouer (fr ("entrée introuvable : « ") + nom + fr (" »."), codeEchec);
+    if (plan.travaux.empty() && plan.deja.empty())
+        return echouer (fr ("aucun fichier audio dans les entrées données."), codeEchec);
+    if (! dossierSortie.createDirectory())
+        return echouer (fr ("impossible de créer le dossier de sortie « ") + dossierSortie.getFullPathName() + fr (" »."), codeEchec);
+
+    double secondesTotal = 0.0;
+    for (const auto& t : plan.travaux)
+        secondesTotal += dureeDe (t.entree);
+
+    const auto& arret = surveillerInterruption();
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    Progression progression (std::cerr, Progression::erreurEstUnTerminal(), arguments.silencieux, (int) plan.travaux.size(),
+                             secondesTotal);
+    const OptionsRendu options { arguments.reglages, arguments.automatique, arguments.piste, arguments.pisteDonnee, arguments.bloc };
+    const int travailleurs = arguments.travailleurs > 0 ? arguments.travailleurs : juce::SystemStats::getNumCpus();
+    const auto issues = executerTravaux (plan.travaux, options, travailleurs, progression, arret);
+    progression.effacer();
+    const double secondesMur = (juce::Time::getMillisecondCounterHiRes() - debut) / 1000.0;
+
+    int rendus = 0, echecs = plan.introuvables.size(), interrompus = 0;
+    double secondesRendues = 0.0;
+    for (size_t i = 0; i < issues.size(); ++i)
+    {
+        if (issues[i].interrompu)
+            ++interrompus;
+        else if (issues[i].erreur.isNotEmpty())
+            ++echecs;
+        else
+        {
+            ++rendus;
+            secondesRendues += dureeDe (plan.travaux[i].sortie);
+        }
+    }
+
+    if (! arguments.silencieux)
+    {
+        auto bilan = fr ("Rendus : ") + juce::String (rendus) + fr (" · déjà là, laissés : ") + juce::String ((int) plan.deja.size())
+                   + fr (" · en échec : ") + juce::String (echecs);
+        if (interrompus > 0)
+            bilan << fr (" · interrompus : ") << interrompus;
+        bilan << "\n" << fr ("Audio rendu : ") << Progression::texteDuree (secondesRendues) << fr (" en ")
+              << juce::String (secondesMur, 1).replaceCharacter ('.', ',') << " s";
+        if (secondesMur > 0.0 && secondesRendues > 0.0)
+            bilan << fr (", soit ") << juce::String (secondesRendues / secondesMur, 1).replaceCharacter ('.', ',')
+                  << fr (" fois le temps réel");
+        std::cout << bilan.toStdString() << std::endl;
+    }
+
+    if (arret)
+        return echouer (fr ("interrompu : les fichiers finis sont gardés, rien d'inachevé ne reste."), codeInterruption);
+    return echecs > 0 ? codeEchec : 0;
+}
+
 int executer (const juce::StringArray& mots)
 {
     Arguments arguments;
     if (const auto erreur = lireArguments (mots, arguments); erreur.isNotEmpty())
         return echouer (erreur, codeUsage);
 
-    SonadrinProcessor processeur;
+    // An offline render is no instance of a session: it stays off the network.
+    SonadrinProcessor processeur (nullptr, SonadrinProcessor::Reseau::aucun);
 
     if (arguments.aide)
     {
@@ -80,6 +152,13 @@ int executer (const juce::StringArray& mots)
     if (const auto erreur = appliquerReglages (processeur.parametres, arguments.reglages); erreur.isNotEmpty())
         return echouer (erreur, codeUsage);
 
+    if (estLot (arguments))
+        return executerLot (arguments);
+
+    // With --silencieux only errors are printed.
+    std::ostream nulle (nullptr);
+    std::ostream& journal = arguments.silencieux ? nulle : std::cout;
+
     const auto dossier = juce::File::getCurrentWorkingDirectory();
     const bool demo = arguments.entree.isEmpty();
 
@@ -89,7 +168,7 @@ int executer (const juce::StringArray& mots)
         if (const auto erreur = capturer (processeur, arguments, demo ? juce::File() : dossier.getChildFile (arguments.entree), image);
             erreur.isNotEmpty())
             return echouer (erreur, codeEchec);
-        std::cout << (fr ("Fenêtre capturée : ") + image.getFullPathName() + "\n").toStdString();
+        journal << (fr ("Fenêtre capturée : ") + image.getFullPathName() + "\n").toStdString();
         return 0;
     }
     juce::File entree, sortie;
@@ -113,8 +192,8 @@ int executer (const juce::StringArray& mots)
         // Before anything is written: a failed analysis leaves nothing behind.
         const auto erreur = demo ? reglerAutomatiquement (processeur, signalDemo, frequenceDemo, bitsDemo,
                                                           entree.getFullPathName(), arguments.piste,
-                                                          arguments.bloc, std::cout)
-                                 : reglerAutomatiquement (processeur, entree, arguments.piste, arguments.bloc, std::cout);
+                                                          arguments.bloc, journal)
+                                 : reglerAutomatiquement (processeur, entree, arguments.piste, arguments.bloc, journal);
         if (erreur.isNotEmpty())
             return echouer (erreur, codeEchec);
 
@@ -124,21 +203,41 @@ int executer (const juce::StringArray& mots)
             juce::StringArray donnes;
             for (const auto& r : arguments.reglages)
                 donnes.addIfNotAlreadyThere ("--" + r.identifiant);
-            std::cout << (fr ("Donnés sur la ligne de commande, ils l'emportent sur l'Auto : ") + donnes.joinIntoString (", ") + "\n")
+            journal << (fr ("Donnés sur la ligne de commande, ils l'emportent sur l'Auto : ") + donnes.joinIntoString (", ") + "\n")
                              .toStdString();
         }
-        std::cout << "\n";
+        journal << "\n";
     }
 
     if (demo)
     {
         if (const auto erreur = ecrireWav (signalDemo, frequenceDemo, bitsDemo, entree); erreur.isNotEmpty())
             return echouer (erreur, codeEchec);
-        std::cout << fr ("Signal de démonstration écrit : ").toStdString()
+        journal << fr ("Signal de démonstration écrit : ").toStdString()
                   << entree.getFullPathName().toStdString() << "\n\n";
     }
 
-    if (const auto erreur = rendre (processeur, entree, sortie, arguments.bloc, std::cout); erreur.isNotEmpty())
+    // A long file shows its percentage on a terminal; Ctrl+C leaves nothing half-written.
+    const auto& arret = surveillerInterruption();
+    const bool ligne = ! arguments.silencieux && Progression::erreurEstUnTerminal();
+    const double secondes = dureeDe (entree);
+    Progression progression (std::cerr, ligne, arguments.silencieux, 1, secondes);
+    progression.commencer (0, entree.getFileName(), secondes);
+    const Suivi suivi { [&progression, ligne] (double part) {
+                           if (! ligne)
+                               return;
+                           // Cleared before the report's last lines.
+                           if (part >= 1.0)
+                               progression.effacer();
+                           else
+                               progression.avancer (0, part);
+                       },
+                        &arret };
+    const auto erreur = rendre (processeur, entree, sortie, arguments.bloc, journal, suivi);
+    progression.effacer();
+    if (arret)
+        return echouer (fr ("interrompu : rien d'inachevé ne reste."), codeInterruption);
+    if (erreur.isNotEmpty())
         return echouer (erreur, codeEchec);
     return 0;
 }

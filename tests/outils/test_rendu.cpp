@@ -3,12 +3,15 @@
 #include "processeur/parametres/Parametres.h"
 #include "processeur/SonadrinProcessor.h"
 #include "tests/Passages.h"
+#include "tests/PortsLibres.h"
 #include "tests/TextesDebordants.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -73,6 +76,7 @@ void ecrire (const juce::File& f, const Son& son)
     ASSERT_NE (format, nullptr) << f.getFullPathName();
 
     f.deleteFile();
+    ASSERT_TRUE (f.getParentDirectory().createDirectory());
     auto flux = std::make_unique<juce::FileOutputStream> (f);
     ASSERT_TRUE (flux->openedOk());
     std::unique_ptr<juce::AudioFormatWriter> ecrivain (format->createWriterFor (
@@ -219,23 +223,25 @@ protected:
         journaux.deleteRecursively();
     }
 
-    /** Runs the renderer with `dossier` as its current folder. Its streams go to files outside
+    /** The shell command that runs the tool in `ou` (the test's folder by default), its
+        environment preceded by `locale` and by `environnement`. Its streams go to files outside
         that folder, so they never count as something it left behind. */
-    /** Runs the tool in `ou` (the test's folder by default), its environment preceded by `locale`. */
-    Resultat lancer (const Mots& arguments, const juce::File& ou = {}, const std::string& locale = {}) const
+    std::string commande (const Mots& arguments, const juce::File& ou, const std::string& locale) const
     {
         const auto dans = ou == juce::File() ? dossier : ou;
+        std::string c = "cd " + citer (dans.getFullPathName().toStdString()) + " && exec env "
+                      + (locale.empty() ? "" : "LC_ALL=" + locale + " ") + environnement + citer (RENDU_EXE);
+        for (const auto& a : arguments)
+            c += " " + citer (a);
+        return c + " >" + citer (journaux.getChildFile ("sortie.txt").getFullPathName().toStdString()) + " 2>"
+             + citer (journaux.getChildFile ("erreurs.txt").getFullPathName().toStdString());
+    }
+
+    Resultat lancer (const Mots& arguments, const juce::File& ou = {}, const std::string& locale = {}) const
+    {
         const auto sortie = journaux.getChildFile ("sortie.txt");
         const auto erreurs = journaux.getChildFile ("erreurs.txt");
-
-        std::string commande = "cd " + citer (dans.getFullPathName().toStdString()) + " && "
-                             + (locale.empty() ? "" : "LC_ALL=" + locale + " ") + citer (RENDU_EXE);
-        for (const auto& a : arguments)
-            commande += " " + citer (a);
-        commande += " >" + citer (sortie.getFullPathName().toStdString()) + " 2>"
-                  + citer (erreurs.getFullPathName().toStdString());
-
-        const int statut = std::system (commande.c_str());
+        const int statut = std::system (commande (arguments, ou, locale).c_str());
 
         Resultat r;
         r.code = WIFEXITED (statut) ? WEXITSTATUS (statut) : -1;
@@ -245,6 +251,7 @@ protected:
     }
 
     juce::File dossier, journaux;
+    std::string environnement; // "NOM=valeur " before the tool
 };
 
 //==============================================================================
@@ -558,6 +565,19 @@ const CasRefus casRefus[] = {
     { "CaptureDeTroisCanaux", { "trois.wav", "--capture-editeur", "c.png" } },
     { "CaptureDansUnDossierAbsent", { "--capture-editeur", "absent/c.png" } },
     { "CaptureSurUnDossier", { "--capture-editeur", "dossier.png" } },
+    // Batches: refused before anything is written.
+    { "LotSurSesPropresEntrees", { ".", "--sortie", "." } },
+    { "LotVersUnFichier", { "a.wav", "--sortie", "a.wav" } },
+    { "LotSansEntree", { "--sortie", "rendus" } },
+    { "LotEtAnalyse", { "--analyse", "a.wav", "--sortie", "rendus" } },
+    { "LotEtCapture", { "a.wav", "--sortie", "rendus", "--capture-editeur", "c.png" } },
+    { "LotSansAucunSon", { "dossier.png", "--sortie", "rendus" } },
+    { "DeuxEntreesUneSortie", { "a.wav", "dossier.wav/a.wav", "--sortie", "rendus" } },
+    { "JNul", { "-j", "0", "a.wav", "--sortie", "rendus" } },
+    { "JSansNombre", { "a.wav", "--sortie", "rendus", "-j" } },
+    { "JSansSortie", { "-j", "2", "a.wav", "b.wav" } },
+    { "RecursifSansSortie", { "--recursif", "a.wav" } },
+    { "EcraserSansSortie", { "--ecraser", "a.wav", "b.wav" } },
 };
 
 class RefusRendu : public OutilRendu, public ::testing::WithParamInterface<CasRefus> {};
@@ -569,6 +589,7 @@ TEST_P (RefusRendu, MessageCodeNonNulEtRienLaisse)
     ecrireAiff32Bits (dossier.getChildFile ("a32.aiff"), 4800);
     dossier.getChildFile ("texte.wav").replaceWithText ("ceci n'est pas un son\n");
     dossier.getChildFile ("dossier.wav/garder.txt").create();
+    ecrire (dossier.getChildFile ("dossier.wav/a.wav"), clics (1, 48000.0, 24, 480));
     dossier.getChildFile ("dossier.png/garder.txt").create();
     const auto avant = etat (dossier);
 
@@ -765,6 +786,176 @@ TEST_F (OutilRendu, AideListeChaqueOption)
         for (const char* autre : { "--bloc ", "--analyse", "--auto", "--piste " })
             EXPECT_TRUE (r.sortie.contains (autre)) << autre;
         EXPECT_TRUE (etat (dossier).empty());
+    }
+}
+//==============================================================================
+// Batches
+
+/** The renderer running in the background, its streams in the test's log files, until it ends
+    or is sent a signal, as a user at a terminal would send Ctrl+C. */
+class EnFond
+{
+public:
+    explicit EnFond (const std::string& commande)
+    {
+        const char* args[] { "/bin/sh", "-c", commande.c_str(), nullptr };
+        lance = posix_spawn (&pid, "/bin/sh", nullptr, nullptr, const_cast<char* const*> (args), environ) == 0;
+    }
+
+    ~EnFond()
+    {
+        if (lance && code == -2)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool lance = false;
+
+    /** Waits for the end: the exit status, -1 when a signal ended it. */
+    int attendre()
+    {
+        int statut = 0;
+        if (waitpid (pid, &statut, 0) == pid)
+            code = WIFEXITED (statut) ? WEXITSTATUS (statut) : -1;
+        return code;
+    }
+
+    void interrompre() { kill (pid, SIGINT); }
+
+private:
+    pid_t pid = 0;
+    int code = -2;
+};
+
+/** The files of `dossier` whose name ends with `fin`. */
+juce::Array<juce::File> finissantPar (const juce::File& dossier, const juce::String& fin)
+{
+    juce::Array<juce::File> r;
+    for (const auto& f : dossier.findChildFiles (juce::File::findFiles, true))
+        if (f.getFileName().endsWith (fin))
+            r.add (f);
+    return r;
+}
+
+TEST_F (OutilRendu, LotRendChaqueFichierEtSignaleCeQuiEchoue)
+{
+    // A tree of takes: good files at two levels, a broken one, one already rendered, a text file,
+    // a temporary file a killed run left, and the output folder inside the input folder.
+    const auto prises = dossier.getChildFile ("prises");
+    const auto rendus = prises.getChildFile ("rendus");
+    ecrire (prises.getChildFile ("voix.wav"), clics (1, 48000.0, 24, 24000));
+    ecrire (prises.getChildFile ("sous/guitare.aiff"), clics (2, 44100.0, 16, 22050));
+    ecrire (prises.getChildFile ("deja.wav"), clics (1, 48000.0, 16, 4800));
+    prises.getChildFile ("casse.wav").replaceWithText ("ceci n'est pas un son\n");
+    prises.getChildFile ("notes.txt").replaceWithText ("à garder\n");
+    ASSERT_TRUE (rendus.createDirectory());
+    rendus.getChildFile ("deja.wav").replaceWithText ("rendu la veille\n");
+    rendus.getChildFile ("voix.wav.partiel").replaceWithText ("laissé par un rendu tué\n");
+    ecrire (rendus.getChildFile ("ne-pas-lire.wav"), clics (1, 48000.0, 16, 4800));
+
+    const auto r = lancer ({ "prises", "--recursif", "--sortie", "prises/rendus", "-j", "2" });
+
+    EXPECT_EQ (r.code, 1) << r.erreurs;
+    EXPECT_TRUE (r.erreurs.contains (fr ("échec de « casse.wav » : Impossible de lire"))) << r.erreurs;
+    const auto voix = lire (rendus.getChildFile ("voix.wav"));
+    ASSERT_TRUE (voix.has_value());
+    EXPECT_EQ (voix->audio.getNumSamples(), 24000);
+    const auto guitare = lire (rendus.getChildFile ("sous/guitare.aiff"));
+    ASSERT_TRUE (guitare.has_value()) << r.erreurs;
+    EXPECT_EQ (guitare->audio.getNumChannels(), 2);
+    EXPECT_EQ (guitare->format, lire (prises.getChildFile ("sous/guitare.aiff"))->format);
+    EXPECT_EQ (rendus.getChildFile ("deja.wav").loadFileAsString().trim(), "rendu la veille");
+    EXPECT_FALSE (rendus.getChildFile ("rendus").exists());
+    EXPECT_FALSE (rendus.getChildFile ("casse.wav").exists());
+    EXPECT_TRUE (finissantPar (dossier, ".partiel").isEmpty());
+    // Not a terminal: a line per finished file, no control character.
+    EXPECT_TRUE (r.erreurs.contains (fr ("] voix.wav : rendu"))) << r.erreurs;
+    EXPECT_FALSE (r.erreurs.containsAnyOf ("\r\x1b"));
+    EXPECT_TRUE (r.sortie.contains (fr ("Rendus : 2 · déjà là, laissés : 1 · en échec : 1"))) << r.sortie;
+    EXPECT_TRUE (r.sortie.contains (fr ("fois le temps réel"))) << r.sortie;
+
+    // Again with --ecraser: the day-old output is replaced; --silencieux prints only the failure.
+    const auto encore = lancer ({ "prises", "--recursif", "--sortie", "prises/rendus", "--ecraser", "--silencieux" });
+    EXPECT_EQ (encore.code, 1);
+    EXPECT_TRUE (lire (rendus.getChildFile ("deja.wav")).has_value());
+    EXPECT_TRUE (encore.sortie.isEmpty()) << encore.sortie;
+    EXPECT_EQ (juce::StringArray::fromLines (encore.erreurs.trim()).size(), 1) << encore.erreurs;
+
+    // Everything rendered or already there: success.
+    prises.getChildFile ("casse.wav").deleteFile();
+    EXPECT_EQ (lancer ({ "prises", "--recursif", "--sortie", "prises/rendus" }).code, 0);
+}
+
+TEST_F (OutilRendu, LotAvecLAutoPareilAUnOuDeuxTravailleurs)
+{
+    // Each file heard by its own Auto, named after the file: the same outputs however many run.
+    const char* const noms[] { "voix-lead.wav", "basse.wav", "choeurs.wav" };
+    for (int i = 0; i < 3; ++i)
+    {
+        Son son;
+        son.audio = essai::signalResonant (48000.0, 3.0, { 900.0 + 1300.0 * i }, 1);
+        ecrire (dossier.getChildFile (juce::String ("entrees/") + noms[i]), son);
+    }
+    for (const char* j : { "1", "2" })
+        ASSERT_EQ (lancer ({ "--auto", "entrees", "--sortie", std::string ("j") + j, "-j", j }).code, 0);
+
+    for (const char* nom : noms)
+    {
+        SCOPED_TRACE (nom);
+        const auto un = lire (dossier.getChildFile ("j1").getChildFile (nom));
+        const auto deux = lire (dossier.getChildFile ("j2").getChildFile (nom));
+        ASSERT_TRUE (un.has_value() && deux.has_value());
+        EXPECT_EQ (ecartMax (un->audio, &deux->audio).valeur, 0.0f);
+    }
+}
+
+TEST_F (OutilRendu, InterrompuIlNeLaisseQueDesSortiesCompletes)
+{
+    constexpr int fichiers = 6, longueur = 48000 * 30;
+    for (int i = 0; i < fichiers; ++i)
+        ecrire (dossier.getChildFile ("entrees/prise" + juce::String (i) + ".wav"), sinusBruit (1, longueur));
+
+    EnFond rendu (commande ({ "entrees", "--sortie", "rendus", "-j", "1" }, {}, {}));
+    ASSERT_TRUE (rendu.lance);
+    // Once the first file is done (its line is written), Ctrl+C.
+    const auto erreurs = journaux.getChildFile ("erreurs.txt");
+    for (int i = 0; i < 6000 && ! erreurs.loadFileAsString().contains ("[1/"); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_TRUE (erreurs.loadFileAsString().contains ("[1/")) << erreurs.loadFileAsString();
+    rendu.interrompre();
+
+    EXPECT_EQ (rendu.attendre(), 130) << erreurs.loadFileAsString();
+    EXPECT_TRUE (finissantPar (dossier, ".partiel").isEmpty());
+    const auto sorties = dossier.getChildFile ("rendus").findChildFiles (juce::File::findFiles, false);
+    EXPECT_GE (sorties.size(), 1);
+    EXPECT_LT (sorties.size(), fichiers);
+    for (const auto& f : sorties)
+    {
+        const auto son = lire (f);
+        ASSERT_TRUE (son.has_value()) << f.getFullPathName();
+        EXPECT_EQ (son->audio.getNumSamples(), longueur) << f.getFullPathName();
+    }
+}
+
+TEST_F (OutilRendu, UnRenduHorsLigneNeRejointPasLeReseau)
+{
+    // A leader listening where the renderer's members would look for it hears no greeting.
+    const int base = essai::choisirPortsLibres (6);
+    ASSERT_GT (base, 0);
+    juce::StreamingSocket chef;
+    ASSERT_TRUE (chef.createListener (base, "127.0.0.1"));
+    environnement = "QUELMOR_PORT_ESSAI=" + std::to_string (base) + " ";
+
+    ecrire (dossier.getChildFile ("a.wav"), sinusBruit (2, 48000 * 20));
+    const Mots rendus[] { { "a.wav", "b.wav" }, { "a.wav", "--sortie", "lot" }, { "--analyse", "a.wav" } };
+    for (const auto& arguments : rendus)
+    {
+        SCOPED_TRACE (arguments.back());
+        const auto r = lancer (arguments);
+        EXPECT_EQ (r.code, 0) << r.erreurs;
+        EXPECT_EQ (chef.waitUntilReady (true, 0), 0) << "un membre s'est présenté au chef";
     }
 }
 } // namespace
