@@ -783,7 +783,8 @@ TEST_F (OutilRendu, AideListeChaqueOption)
         EXPECT_TRUE (r.erreurs.isEmpty()) << r.erreurs;
         for (auto* id : quelmor::parametres::ordre)
             EXPECT_TRUE (r.sortie.contains ("--" + juce::String (id) + " ")) << id;
-        for (const char* autre : { "--bloc ", "--analyse", "--auto", "--piste " })
+        for (const char* autre : { "--bloc ", "--analyse", "--auto", "--piste ", "--sortie DOSSIER", "--recursif", "-j N",
+                                   "--ecraser", "--silencieux", "130" })
             EXPECT_TRUE (r.sortie.contains (autre)) << autre;
         EXPECT_TRUE (etat (dossier).empty());
     }
