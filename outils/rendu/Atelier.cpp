@@ -53,7 +53,7 @@ std::vector<Issue> executerTravaux (const std::vector<Travail>& travaux, const O
             if (i >= travaux.size() || arret)
                 return;
             const auto& t = travaux[i];
-            progression.commencer ((int) i, t.nom, dureeDe (t.entree));
+            progression.commencer ((int) i, t.nom, t.secondes);
             // Every percent is enough: blocks come thousands of times a second.
             double montre = 0.0;
             const auto avancer = [&progression, &montre, i] (double part) {

@@ -1,6 +1,7 @@
 #include "outils/rendu/Lot.h"
 
 #include "commun/Texte.h"
+#include "outils/rendu/Rendu.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -80,8 +81,13 @@ juce::String planifier (const juce::StringArray& entrees, const juce::File& cour
                      + guillemets (t.sortie.getFullPathName()) + fr (". Rien n'est rendu.");
     }
 
-    for (const auto& t : uniques)
-        (t.sortie.existsAsFile() && ! ecraser ? plan.deja : plan.travaux).push_back (t);
+    for (auto& t : uniques)
+    {
+        const bool deja = t.sortie.existsAsFile() && ! ecraser;
+        if (! deja)
+            t.secondes = dureeDe (t.entree);
+        (deja ? plan.deja : plan.travaux).push_back (t);
+    }
     return {};
 }
 } // namespace quelmor::rendu

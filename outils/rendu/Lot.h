@@ -12,6 +12,7 @@ struct Travail
 {
     juce::File entree, sortie;
     juce::String nom;
+    double secondes = 0.0; // the input's duration, 0 when unreadable; the output's too
 };
 
 /** What a batch's command line comes to once its inputs are listed. */
@@ -26,7 +27,8 @@ struct Plan
     those of its sub-folders too, in the same tree under `dossierSortie`, whose own files are
     never inputs). Without `ecraser`, a job whose output exists goes to `deja`. An output that
     would land on an input, or two inputs sharing one output, refuse the whole batch before
-    anything is written: the French message is returned. */
+    anything is written: the French message is returned. Each job to render knows its input's
+    duration, read once here. */
 juce::String planifier (const juce::StringArray& entrees, const juce::File& courant, const juce::File& dossierSortie,
                         bool recursif, bool ecraser, Plan& plan);
 } // namespace quelmor::rendu

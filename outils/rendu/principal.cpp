@@ -71,7 +71,7 @@ int executerLot (const Arguments& arguments)
 
     double secondesTotal = 0.0;
     for (const auto& t : plan.travaux)
-        secondesTotal += dureeDe (t.entree);
+        secondesTotal += t.secondes;
 
     const auto& arret = surveillerInterruption();
     const auto debut = juce::Time::getMillisecondCounterHiRes();
@@ -94,7 +94,7 @@ int executerLot (const Arguments& arguments)
         else
         {
             ++rendus;
-            secondesRendues += dureeDe (plan.travaux[i].sortie);
+            secondesRendues += plan.travaux[i].secondes;
         }
     }
 
