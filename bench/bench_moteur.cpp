@@ -46,12 +46,14 @@ void compterTempsReel (benchmark::State& state, double frequence)
                                                        benchmark::Counter::kIsRate);
 }
 
-// Arguments: channels, sample rate. The whole engine, all controls at their defaults.
-void moteur (benchmark::State& state)
+// Arguments: channels, sample rate. The whole engine, all controls at their defaults, with the
+// passes this processor runs, or with those for any processor.
+void executerMoteur (benchmark::State& state, const quelmor::Passes& passes)
 {
     const int canaux = (int) state.range (0);
     const double frequence = (double) state.range (1);
     quelmor::Correcteur correcteur;
+    correcteur.utiliserPasses (passes);
     correcteur.preparer (frequence, canaux);
     const quelmor::Consignes consignes;
 
@@ -77,6 +79,9 @@ void moteur (benchmark::State& state)
     }
     compterTempsReel (state, frequence);
 }
+
+void moteur (benchmark::State& state) { executerMoteur (state, quelmor::Passes::choisies()); }
+void moteurPortable (benchmark::State& state) { executerMoteur (state, quelmor::Passes::portables()); }
 
 // The bare FFT work the engine does for the same audio: per frame, one forward and one inverse
 // transform per channel and the pitch estimate's inverse; one frame every N/4 samples.
@@ -212,6 +217,7 @@ void moteurDuRendu (benchmark::State& state)
 const std::vector<std::vector<int64_t>> configurations = { { 2, 48000 }, { 1, 44100 }, { 2, 96000 } };
 
 BENCHMARK (moteur)->Args (configurations[0])->Args (configurations[1])->Args (configurations[2]);
+BENCHMARK (moteurPortable)->Args (configurations[0])->Args (configurations[1])->Args (configurations[2]);
 BENCHMARK (plancher)->Args (configurations[0])->Args (configurations[1])->Args (configurations[2]);
 BENCHMARK (fftJuce)->Arg (11)->Arg (12)->Arg (13);
 BENCHMARK (fftProjet)->Arg (11)->Arg (12)->Arg (13);
@@ -226,13 +232,14 @@ int main (int argc, char** argv)
     bench::executer (argc, argv, releve);
     const auto ratio = [&] (const std::string& a, const std::string& b) { return releve.rapport (a, b); };
 
-    std::printf ("\n");
+    std::printf ("\nPasses choisies : %s\n", quelmor::Passes::choisies().nom);
     for (const auto& config : configurations)
     {
         const auto nom = std::to_string (config[0]) + "/" + std::to_string (config[1]);
         const double tempsParBloc = releve.temps ("moteur/" + nom);
-        std::printf ("%s a %d Hz : moteur / plancher FFT %.2f, temps reel x %.0f\n",
+        std::printf ("%s a %d Hz : moteur / plancher FFT %.2f (passes portables %.2f), temps reel x %.0f\n",
                      config[0] == 1 ? "Mono" : "Stereo", (int) config[1], ratio ("moteur/" + nom, "plancher/" + nom),
+                     ratio ("moteurPortable/" + nom, "plancher/" + nom),
                      tempsParBloc > 0.0 ? (tailleBloc / (double) config[1]) * 1e9 / tempsParBloc : 0.0);
     }
     for (int ordre : { 11, 12, 13 })

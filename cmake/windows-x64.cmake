@@ -32,3 +32,8 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
 
 # Test programs run under Wine, through a wrapper that gives the tree a Wine prefix of its own.
 set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_CURRENT_LIST_DIR}/../tests/wine.sh;${CMAKE_BINARY_DIR}/wine")
+
+# GCC for Win64 may spill AVX registers to a stack that Windows aligns to 16 bytes only, with
+# moves that demand 32: the assembler makes every aligned vector move an unaligned one, which
+# costs nothing on aligned data. For the engine's AVX2 passes, as for FFTW's kernels.
+set(SONADRIN_OPTIONS_AVX2 "-Wa,-muse-unaligned-vector-move")

@@ -5,9 +5,11 @@
 
 // Logarithms and powers for the per-bin loops: branch-free polynomials the compiler can
 // vectorise, accurate to about 1e-7 relative, far inside the 0.01 dB the gains must hold.
+// Each file that uses them gets its own copy (static): the passes compiled for AVX2 must never
+// lend theirs to code that runs on any processor, as shared inline copies could at link time.
 namespace quelmor::approximations
 {
-inline float log2Rapide (float x) noexcept
+static inline float log2Rapide (float x) noexcept
 {
     std::int32_t bits;
     std::memcpy (&bits, &x, sizeof bits);
@@ -29,7 +31,7 @@ inline float log2Rapide (float x) noexcept
 }
 
 /** 2^x for −32 < x < 32, the range of every gain the engine turns into a factor. */
-inline float exp2Rapide (float x) noexcept
+static inline float exp2Rapide (float x) noexcept
 {
     // Shifted to positive so that truncation is the floor.
     const float decale = x + 32.0f;
@@ -50,21 +52,21 @@ inline float exp2Rapide (float x) noexcept
 }
 
 /** x held within [bas, haut], written so that loops using it vectorise. */
-inline float borner (float x, float bas, float haut) noexcept
+static inline float borner (float x, float bas, float haut) noexcept
 {
     const float y = x < bas ? bas : x;
     return y > haut ? haut : y;
 }
 
 /** 10 · log10 (puissance + 1e-20): a level in dB that stays finite for empty bins. */
-inline float niveauDb (float puissance) noexcept
+static inline float niveauDb (float puissance) noexcept
 {
     return 3.0102999566398120f * log2Rapide (puissance + 1e-20f);
 }
 
 /** 10^(db / 20): the linear amplitude of a gain in dB. */
-inline float amplitude (float db) noexcept { return exp2Rapide (db * 0.16609640474436813f); }
+static inline float amplitude (float db) noexcept { return exp2Rapide (db * 0.16609640474436813f); }
 
 /** 10^(db / 10): the power ratio of a gain in dB. */
-inline float rapportPuissance (float db) noexcept { return exp2Rapide (db * 0.33219280948873623f); }
+static inline float rapportPuissance (float db) noexcept { return exp2Rapide (db * 0.33219280948873623f); }
 } // namespace quelmor::approximations

@@ -63,7 +63,7 @@ Consignes assainies (const Consignes& c) noexcept
 }
 } // namespace
 
-Correcteur::Correcteur (Usage u) : usage (u) {}
+Correcteur::Correcteur (Usage u) : usage (u), passes (&Passes::choisies()) {}
 Correcteur::~Correcteur() = default;
 
 void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
@@ -89,8 +89,6 @@ void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
     for (auto& v : voies)
     {
         v.analyse.assign ((size_t) taille, 0.0f);
-        v.entree.assign ((size_t) pas, 0.0f);
-        v.sortie.assign ((size_t) pas, 0.0f);
         v.accumulateur.assign ((size_t) taille, 0.0f);
         v.travail.assign ((size_t) (2 * taille), 0.0f);
         v.retard.assign ((size_t) taille, 0.0f);
@@ -99,8 +97,8 @@ void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
 
     a2 = (float) std::exp (-pas / (2.0 * frequenceEch));
     a3 = (float) std::exp (-pas / (3.0 * frequenceEch));
-    detecteur.preparer (frequenceEch, taille, fenetre, a2, a3);
-    calculGain.preparer (frequenceEch, taille, a2);
+    detecteur.preparer (frequenceEch, taille, fenetre, a2, a3, *passes);
+    calculGain.preparer (frequenceEch, taille, a2, *passes);
 
     reinitialiser();
     prepare = true;
@@ -109,8 +107,11 @@ void Correcteur::preparer (double frequenceEchVoulue, int canauxVoulus)
 void Correcteur::reinitialiser() noexcept
 {
     for (auto& v : voies)
-        for (auto* tampon : { &v.analyse, &v.entree, &v.sortie, &v.accumulateur, &v.travail, &v.retard })
+    {
+        for (auto* tampon : { &v.analyse, &v.accumulateur, &v.travail, &v.retard })
             std::fill (tampon->begin(), tampon->end(), 0.0f);
+        v.debut = 0;
+    }
     remplissage = 0;
     positionRetard = 0;
     std::fill (puissance.begin(), puissance.end(), 0.0f);
@@ -154,8 +155,9 @@ void Correcteur::traiter (float* const* canaux, int nombrePointeurs, int nombreE
             for (int i = 0, position = positionRetard; i < morceau;)
             {
                 const int n = std::min (morceau - i, taille - position);
-                echanger (echantillons + fait + i, v.entree.data() + remplissage + i,
-                          v.sortie.data() + remplissage + i, v.retard.data() + position, n, consignes.retrait);
+                echanger (echantillons + fait + i, v.analyse.data() + v.debut + remplissage + i,
+                          v.accumulateur.data() + v.debut + remplissage + i, v.retard.data() + position, n,
+                          consignes.retrait);
                 i += n;
                 position = (position + n) % taille;
             }
@@ -175,22 +177,16 @@ void Correcteur::traiter (float* const* canaux, int nombrePointeurs, int nombreE
 
 void Correcteur::avancerSaut (int actives, const Consignes& consignes) noexcept
 {
+    // The hop just handed out is done with; the hop just collected took the oldest one's place,
+    // so each ring now starts one hop further on.
     for (int c = 0; c < actives; ++c)
     {
         auto& v = voies[(size_t) c];
-        std::copy (v.analyse.begin() + pas, v.analyse.end(), v.analyse.begin());
-        std::copy (v.entree.begin(), v.entree.end(), v.analyse.end() - pas);
+        std::fill_n (v.accumulateur.begin() + v.debut, pas, 0.0f);
+        v.debut = (v.debut + pas) % taille;
     }
 
     trame (consignes);
-
-    for (int c = 0; c < actives; ++c)
-    {
-        auto& v = voies[(size_t) c];
-        std::copy_n (v.accumulateur.begin(), pas, v.sortie.begin());
-        std::copy (v.accumulateur.begin() + pas, v.accumulateur.end(), v.accumulateur.begin());
-        std::fill (v.accumulateur.end() - pas, v.accumulateur.end(), 0.0f);
-    }
 }
 
 void Correcteur::trame (const Consignes& consignes) noexcept
@@ -207,48 +203,34 @@ void Correcteur::trame (const Consignes& consignes) noexcept
 void Correcteur::analyser() noexcept
 {
     for (auto& v : voies)
-        transformerTrame (*transformee, fenetre.data(), v.analyse.data(), v.travail.data());
+    {
+        // The ring from its start, oldest sample first, wrapping round.
+        const int fin = taille - v.debut;
+        passes->fenetrer (v.analyse.data() + v.debut, fenetre.data(), fin, v.travail.data());
+        passes->fenetrer (v.analyse.data(), fenetre.data() + fin, v.debut, v.travail.data() + fin);
+        transformee->avant (v.travail.data());
+    }
 }
 
 void Correcteur::calculerPuissance() noexcept
 {
-    // The first channel's power is written, not added to zeros, and a mono mean is left as it
-    // is: the same values, fewer passes.
-    float* __restrict p = puissance.data();
-    ecrirePuissances (voies.front().travail.data(), nombreBins, p);
-    if (voies.size() == 1)
-        return;
-
-    for (size_t c = 1; c < voies.size(); ++c)
-        ajouterPuissances (voies[c].travail.data(), nombreBins, p);
-
-    const float parCanal = 1.0f / (float) nombreCanaux;
-    for (int k = 0; k < nombreBins; ++k)
-        p[k] *= parCanal;
+    const float* spectres[2] = { voies.front().travail.data(), voies.back().travail.data() };
+    passes->puissances (spectres, nombreCanaux, nombreBins, puissance.data());
 }
 
 void Correcteur::appliquerEtResynthetiser() noexcept
 {
-    const float* __restrict facteurs = calculGain.facteurs();
-    const float* __restrict w = fenetre.data();
-    const float echelle = normalisation;
-
     for (auto& v : voies)
     {
-        float* __restrict t = v.travail.data();
-        for (int k = 0; k < nombreBins; ++k)
-        {
-            t[2 * k] *= facteurs[k];
-            t[2 * k + 1] *= facteurs[k];
-        }
-
+        float* t = v.travail.data();
+        passes->appliquer (t, calculGain.facteurs(), nombreBins);
         // The transform's 1/N is applied here, to each sample as inverse() would have, in the
         // overlap-add's own pass.
         const float echelleFft = transformee->inverseSansEchelle (t);
-
-        float* __restrict acc = v.accumulateur.data();
-        for (int j = 0; j < taille; ++j)
-            acc[j] += w[j] * (t[j] * echelleFft) * echelle;
+        const float echelle = echelleFft * normalisation;
+        const int fin = taille - v.debut;
+        passes->ajouterFenetre (v.accumulateur.data() + v.debut, fenetre.data(), t, fin, echelle);
+        passes->ajouterFenetre (v.accumulateur.data(), fenetre.data() + fin, t + fin, v.debut, echelle);
     }
 }
 
@@ -266,12 +248,7 @@ void Correcteur::publier() noexcept
         apercu.spectre.assign (b, spectreVide);
         apercu.gains.assign (b, 0.0f);
     }
-    float* __restrict spectre = apercu.spectre.data();
-    for (size_t k = 0; k < b; ++k)
-    {
-        const float tenu = spectre[k] - chuteSpectre;
-        spectre[k] = tenu > niveaux[k] ? tenu : niveaux[k];
-    }
+    passes->maintenir (apercu.spectre.data(), niveaux, nombreBins, chuteSpectre);
     std::copy (gains, gains + b, apercu.gains.begin());
     verrouApercu.rendre();
 }

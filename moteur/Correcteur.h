@@ -4,6 +4,7 @@
 #include "moteur/Consignes.h"
 #include "moteur/Coupe.h"
 #include "moteur/Detection.h"
+#include "moteur/Passes.h"
 #include "moteur/Transformee.h"
 
 #include <memory>
@@ -46,6 +47,10 @@ public:
         FFT planning, no lock, for a host that prepares again on its audio thread. */
     void reinitialiser() noexcept;
 
+    /** The passes the next preparation gives the engine; by default Passes::choisies(), the
+        fastest this processor runs. */
+    void utiliserPasses (const Passes& jeu) noexcept { passes = &jeu; }
+
     /** Latency in samples after the last preparation: the frame size N. */
     int latence() const noexcept { return taille; }
 
@@ -74,10 +79,10 @@ public:
 private:
     struct Voie
     {
-        std::vector<float> analyse;      // the last N input samples, oldest first
-        std::vector<float> entree;       // the hop being collected
-        std::vector<float> sortie;       // finished samples handed out during this hop
-        std::vector<float> accumulateur; // overlap-add, aligned with the analysis buffer
+        // Two rings of N samples that turn together, one hop per frame, from debut: nothing moves.
+        std::vector<float> analyse;      // the last N input samples, the hop being collected in the oldest's place
+        std::vector<float> accumulateur; // overlap-add; its first hop is handed out while the next is collected
+        int debut = 0;                   // where both rings start: the oldest sample, the next output
         std::vector<float> travail;      // 2N floats: the frame, then its interleaved bins
         std::vector<float> retard;       // dry delay ring of N samples
     };
@@ -90,6 +95,7 @@ private:
     void publier() noexcept;
 
     const Usage usage;
+    const Passes* passes;
     double frequenceEch = 48000.0;
     int taille = 2048, pas = 512, nombreBins = 1025, nombreCanaux = 2;
     bool prepare = false;

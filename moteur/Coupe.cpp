@@ -19,8 +19,9 @@ constexpr float baisseEquilibreMax = 8.0f;
 constexpr float inclinaisonMax = 3.0f; // dB at "brillance" ±100
 } // namespace
 
-void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
+void Coupe::preparer (double frequenceEch, int n, float coefficient2s, const Passes& jeu)
 {
+    passes = &jeu;
     this->frequenceEch = frequenceEch;
     taille = n;
     bins = n / 2 + 1;
@@ -28,8 +29,9 @@ void Coupe::preparer (double frequenceEch, int n, float coefficient2s)
     lisseurGain.construire (bins, frequenceEch / n, 1.0 / 12.0);
 
     const auto b = (size_t) bins;
-    for (auto* v : { &attenuationZone, &gainBrut, &gainLisse, &facteur, &puissanceZone, &puissanceCorrigee })
+    for (auto* v : { &attenuationZone, &gainBrut, &gainLisse, &facteur })
         v->resize (b);
+    sommes.resize (b + 1);
     inclinaison.resize (b);
     hausseMaxVoix.resize (b);
     hausseMaxInstrument.resize (b);
@@ -50,7 +52,7 @@ void Coupe::reinitialiser() noexcept
 {
     std::fill (attenuationZone.begin(), attenuationZone.end(), 1.0f);
     std::fill (facteur.begin(), facteur.end(), 1.0f);
-    for (auto* v : { &gainBrut, &gainLisse, &puissanceZone, &puissanceCorrigee })
+    for (auto* v : { &gainBrut, &gainLisse })
         std::fill (v->begin(), v->end(), 0.0f);
 
     m = 0.0f;
@@ -94,71 +96,27 @@ void Coupe::calculer (const float* p, const Detection& detection, const Consigne
     // The balance waits for the first active frame, which seeds the slow spectrum.
     const float equilibre = detection.aEteActive() ? g : 0.0f;
 
-    const float* __restrict wR = detection.poidsResonance();
-    const float* __restrict wE = detection.poidsEquilibre();
-    const float* __restrict c = detection.coupe();
-    const float* __restrict tendance = detection.niveauLentLarge();
-    const float* __restrict detail = detection.niveauLentDetail();
-    const float* __restrict masque = detection.masqueHarmoniquesLent();
-    const float* __restrict hausseMax = consignes.mode ? hausseMaxInstrument.data() : hausseMaxVoix.data();
-    const float* __restrict pente = inclinaison.data();
-    const float* __restrict z = attenuationZone.data();
-    float* __restrict brut = gainBrut.data();
+    passes->gainBrut ({ detection.niveauLentLarge(), detection.niveauLentDetail(),
+                        consignes.mode ? hausseMaxInstrument.data() : hausseMaxVoix.data(),
+                        detection.masqueHarmoniquesLent(), detection.poidsEquilibre(), detection.poidsResonance(),
+                        detection.coupe(), inclinaison.data(), attenuationZone.data(), baisseEquilibreMax,
+                        equilibre, t, v, coupeLimite, hausseLimite },
+                      bins, gainBrut.data());
 
-    for (int k = 0; k < bins; ++k)
-    {
-        // Lowered where the slow spectrum stands above its 3-octave trend, raised where below;
-        // lowered less on the harmonics of a pitch.
-        const float e = borner (tendance[k] - detail[k], -baisseEquilibreMax, hausseMax[k]);
-        const float surHarmonique = 1.0f - masque[k];
-        const float epargne = e * (e < 0.0f ? surHarmonique : 1.0f);
-        const float b = epargne * equilibre * wE[k] - wR[k] * c[k] + pente[k] * t;
-        brut[k] = borner (b * v, coupeLimite, hausseLimite) * z[k];
-    }
-
-    lisseurGain.lisser (brut, gainLisse.data());
+    passes->cumuler (gainBrut.data(), bins, sommes.data());
+    passes->moyennes (lisseurGain, sommes.data(), gainLisse.data());
     rattraper (p);
-
-    const float* __restrict lisse = gainLisse.data();
-    float* __restrict f = facteur.data();
-    for (int k = 0; k < bins; ++k)
-        f[k] = approximations::amplitude (z[k] * m + lisse[k]);
+    passes->facteurs (attenuationZone.data(), m, gainLisse.data(), bins, facteur.data());
 }
 
-void Coupe::rattraper (const float* __restrict p) noexcept
+void Coupe::rattraper (const float* p) noexcept
 {
-    const float* __restrict z = attenuationZone.data();
-    const float* __restrict lisse = gainLisse.data();
-
     // The zone's power before and after the correction, for a make-up that restores it slowly.
-    float* __restrict zone = puissanceZone.data();
-    float* __restrict apres = puissanceCorrigee.data();
-    for (int k = 0; k < bins; ++k)
-    {
-        zone[k] = z[k] * p[k];
-        apres[k] = zone[k] * approximations::rapportPuissance (lisse[k]);
-    }
+    const auto bilan = passes->bilanZone (attenuationZone.data(), p, gainLisse.data(), bins);
+    coupeMaxTrame = std::min (0.0f, juce::FloatVectorOperations::findMinimum (gainLisse.data(), bins));
 
-    // Four partial sums each, so the additions do not wait on one another.
-    double s1[4] = {}, s2[4] = {};
-    int k = 0;
-    for (; k + 3 < bins; k += 4)
-        for (int j = 0; j < 4; ++j)
-        {
-            s1[j] += (double) zone[k + j];
-            s2[j] += (double) apres[k + j];
-        }
-    for (; k < bins; ++k)
-    {
-        s1[0] += (double) zone[k];
-        s2[0] += (double) apres[k];
-    }
-    const double avant = s1[0] + s1[1] + s1[2] + s1[3];
-    const double corrigee = s2[0] + s2[1] + s2[2] + s2[3];
-    coupeMaxTrame = std::min (0.0f, juce::FloatVectorOperations::findMinimum (lisse, bins));
-
-    const float cible = (avant > 1e-12 && corrigee > 1e-12)
-                            ? approximations::borner ((float) (10.0 * std::log10 (avant / corrigee)), -rattrapageLimite, rattrapageLimite)
+    const float cible = (bilan.avant > 1e-12 && bilan.apres > 1e-12)
+                            ? approximations::borner ((float) (10.0 * std::log10 (bilan.avant / bilan.apres)), -rattrapageLimite, rattrapageLimite)
                             : 0.0f;
     m = a2 * m + (1.0f - a2) * cible;
 }

@@ -3,6 +3,7 @@
 #include "moteur/Consignes.h"
 #include "moteur/Detection.h"
 #include "moteur/Lisseur.h"
+#include "moteur/Passes.h"
 
 #include <vector>
 
@@ -14,8 +15,8 @@ namespace quelmor
 class Coupe
 {
 public:
-    /** a2: the engine's one-pole coefficient per frame for 2 seconds. */
-    void preparer (double frequenceEch, int taille, float a2);
+    /** a2: the engine's one-pole coefficient per frame for 2 seconds; passes: the engine's. */
+    void preparer (double frequenceEch, int taille, float a2, const Passes& passes);
 
     /** Starts over, as preparer() leaves it, keeping the sizes: no allocation. */
     void reinitialiser() noexcept;
@@ -37,11 +38,12 @@ private:
     double frequenceEch = 48000.0;
     int taille = 2048, bins = 1025;
     float a2 = 0.0f;
+    const Passes* passes = &Passes::portables();
     Lisseur lisseurGain;
 
     std::vector<float> attenuationZone; // Z: 1 inside the zone, fading over a third of an octave
     std::vector<float> gainBrut, gainLisse, facteur;
-    std::vector<float> puissanceZone, puissanceCorrigee; // Z · P before and after the gains
+    std::vector<double> sommes; // running sums of G, for its smoothing
     std::vector<float> inclinaison;           // tilt shape, −1 … 1, 0 at 1 kHz
     std::vector<float> hausseMaxVoix, hausseMaxInstrument; // largest balance boost, dB
 

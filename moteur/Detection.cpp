@@ -32,37 +32,12 @@ float ponderation (double f, double debut, double plein, double coude, double pe
     return (float) std::max (plancher, 1.0 - (f - coude) / pente);
 }
 
-/** One step of a one-pole average with coefficient a, as every slow statistic here takes it. */
-inline float suivre (float lente, float valeur, float a) noexcept
-{
-    return a * lente + (1.0f - a) * valeur;
-}
-
-/** One pass for the three averages that follow an active frame bin by bin: the two harmonic
-    masks over 2 seconds and the bounded protrusion L24 − L3 over 3 seconds. */
-void suivreTrame (float* __restrict tousLent, float* __restrict bassesLent, float* __restrict saillieLongue,
-                  const float* __restrict tous, const float* __restrict basses, const float* __restrict fin24,
-                  const float* __restrict tiers3, int bins, float a2, float a3) noexcept
-{
-    for (int k = 0; k < bins; ++k)
-    {
-        tousLent[k] = suivre (tousLent[k], tous[k], a2);
-        bassesLent[k] = suivre (bassesLent[k], basses[k], a2);
-        const float saillie = approximations::borner (fin24[k] - tiers3[k], -6.0f, 12.0f);
-        saillieLongue[k] = suivre (saillieLongue[k], saillie, a3);
-    }
-}
-
-/** For Lisseur::parcourir: each mean stored as its level in dB. */
-auto enNiveaux (float* __restrict niveaux) noexcept
-{
-    return [niveaux] (size_t k, float moyenne) { niveaux[k] = approximations::niveauDb (moyenne); };
-}
 } // namespace
 
 void Detection::preparer (double frequenceEch, int n, const std::vector<float>& fenetre,
-                          float coefficient2s, float coefficient3s)
+                          float coefficient2s, float coefficient3s, const Passes& jeu)
 {
+    passes = &jeu;
     this->frequenceEch = frequenceEch;
     taille = n;
     bins = n / 2 + 1;
@@ -115,14 +90,9 @@ void Detection::analyser (const float* p, const Consignes& consignes, const Tran
     modeInstrument = consignes.mode;
 
     // Smoothed spectra: both from one set of running sums, turned into levels as they are made.
-    Lisseur::cumuler (p, bins, sommes.data());
-    float* __restrict moyenne24 = s24.data();
-    float* __restrict niveau24 = l24.data();
-    fin.parcourir (sommes.data(), [moyenne24, niveau24] (size_t k, float moyenne) {
-        moyenne24[k] = moyenne;
-        niveau24[k] = approximations::niveauDb (moyenne);
-    });
-    tiers.parcourir (sommes.data(), enNiveaux (l3.data()));
+    passes->cumuler (p, bins, sommes.data());
+    passes->moyennesEtNiveaux (fin, sommes.data(), s24.data(), l24.data());
+    passes->niveauxMoyens (tiers, sommes.data(), l3.data());
 
     // Level gate.
     picTrame = juce::FloatVectorOperations::findMaximum (l24.data(), bins);
@@ -142,29 +112,17 @@ void Detection::analyser (const float* p, const Consignes& consignes, const Tran
     calculerCoupe (consignes);
 }
 
-void Detection::versNiveaux (const float* __restrict puissances, float* __restrict niveaux) const noexcept
-{
-    for (int k = 0; k < bins; ++k)
-        niveaux[k] = approximations::niveauDb (puissances[k]);
-}
-
-void Detection::moyenneLente (float* __restrict lente, const float* __restrict valeur, float a) const noexcept
-{
-    for (int k = 0; k < bins; ++k)
-        lente[k] = suivre (lente[k], valeur[k], a);
-}
-
 void Detection::suivreSpectreLent() noexcept
 {
     // Seeded by the first active frame, then a 3-second average.
     if (! aEteActif)
         std::copy (s24.begin(), s24.end(), lent.begin());
     else
-        moyenneLente (lent.data(), s24.data(), a3);
+        passes->suivre (lent.data(), s24.data(), bins, a3);
     aEteActif = true;
 
-    Lisseur::cumuler (lent.data(), bins, sommesLent.data());
-    large.parcourir (sommesLent.data(), enNiveaux (nLentLarge.data()));
+    passes->cumuler (lent.data(), bins, sommesLent.data());
+    passes->niveauxMoyens (large, sommesLent.data(), nLentLarge.data());
     detailAJour = false;
 }
 
@@ -174,17 +132,18 @@ void Detection::mettreDetailAJour() noexcept
     if (detailAJour && detailInstrument == modeInstrument)
         return;
     if (modeInstrument)
-        sixieme.parcourir (sommesLent.data(), enNiveaux (nDetail.data()));
+        passes->niveauxMoyens (sixieme, sommesLent.data(), nDetail.data());
     else
-        versNiveaux (lent.data(), nDetail.data());
+        passes->niveaux (lent.data(), bins, nDetail.data());
     detailAJour = true;
     detailInstrument = modeInstrument;
 }
 
 void Detection::suivreMasquesEtSaillie() noexcept
 {
-    suivreTrame (masqueTousLent.data(), masqueBasLent.data(), saillieLongue.data(), masqueTous.data(),
-                 masqueBas.data(), l24.data(), l3.data(), bins, a2, a3);
+    passes->suivreTrame ({ masqueTousLent.data(), masqueBasLent.data(), saillieLongue.data(), masqueTous.data(),
+                           masqueBas.data(), l24.data(), l3.data(), a2, a3 },
+                         bins);
     saillieTiersAJour = false;
 }
 
@@ -192,7 +151,8 @@ void Detection::mettreSaillieTiersAJour() noexcept
 {
     if (saillieTiersAJour)
         return;
-    tiers.lisser (saillieLongue.data(), saillieLongueTiers.data());
+    passes->cumuler (saillieLongue.data(), bins, sommes.data());
+    passes->moyennes (tiers, sommes.data(), saillieLongueTiers.data());
     saillieTiersAJour = true;
 }
 
@@ -238,41 +198,19 @@ void Detection::calculerCoupe (const Consignes& consignes) noexcept
     }
 
     const float plafond = 18.0f * r;
-    const float* __restrict poids = poidsResonance();
-    const float* __restrict fin24 = l24.data();
-    const float* __restrict tiers3 = l3.data();
-    const float* __restrict masque = masqueBas.data();
-    float* __restrict c = coupeVoulue.data();
+    const float* poids = poidsResonance();
 
     // Protrusion now: threshold 3.5 dB down to 1 dB, slope 0.6 up to 1.8 dB per dB.
-    const float seuil = 3.5f - 2.5f * r;
-    const float pente = 0.6f + 1.2f * r;
-    const float plancher = picTrame - plageDetectee;
-    for (int k = 0; k < bins; ++k)
-    {
-        const float d = fin24[k] - tiers3[k] - seuil;
-        const bool retenu = (poids[k] > 0.0f) & (fin24[k] > plancher);
-        const float coupe = retenu ? borner (d * pente, 0.0f, plafond) : 0.0f;
-        c[k] = coupe * (1.0f - 0.8f * masque[k]);
-    }
-
+    passes->coupeInstantanee ({ poids, l24.data(), l3.data(), masqueBas.data(), 3.5f - 2.5f * r, 0.6f + 1.2f * r,
+                                plafond, picTrame - plageDetectee },
+                              bins, coupeVoulue.data());
     if (! consignes.mode)
         return;
 
     // Persistent ringing: its own threshold (3 dB down to 1.5) and slope (2 up to 4.5).
     mettreSaillieTiersAJour();
-    const float seuilLong = 3.0f - 1.5f * r;
-    const float penteLongue = 2.0f + 2.5f * r;
-    const float* __restrict lt = saillieLongue.data();
-    const float* __restrict lt3 = saillieLongueTiers.data();
-    const float* __restrict masqueLent = masqueBasLent.data();
-    for (int k = 0; k < bins; ++k)
-    {
-        const float d2 = lt[k] - lt3[k] - seuilLong;
-        const float persistante = (1.0f - 0.8f * masqueLent[k]) * borner (d2 * penteLongue, 0.0f, plafond);
-        const float c2 = poids[k] > 0.0f ? persistante : 0.0f;
-        const float actuelle = c[k];
-        c[k] = actuelle > c2 ? actuelle : c2;
-    }
+    passes->coupePersistante ({ poids, saillieLongue.data(), saillieLongueTiers.data(), masqueBasLent.data(),
+                                3.0f - 1.5f * r, 2.0f + 2.5f * r, plafond },
+                              bins, coupeVoulue.data());
 }
 } // namespace quelmor

@@ -3,6 +3,7 @@
 #include "moteur/Consignes.h"
 #include "moteur/EstimateurHauteur.h"
 #include "moteur/Lisseur.h"
+#include "moteur/Passes.h"
 #include "moteur/Transformee.h"
 
 #include <array>
@@ -18,9 +19,9 @@ class Detection
 {
 public:
     /** fenetre: the engine's analysis window, N values; a2, a3: its one-pole coefficients
-        per frame for 2 and 3 seconds. */
+        per frame for 2 and 3 seconds; passes: the engine's. */
     void preparer (double frequenceEch, int taille, const std::vector<float>& fenetre,
-                   float a2, float a3);
+                   float a2, float a3, const Passes& passes);
 
     /** Starts over from silence, as preparer() leaves it, keeping the sizes: no allocation. */
     void reinitialiser() noexcept;
@@ -47,8 +48,6 @@ public:
     float fondamentale() const noexcept { return f0; }
 
 private:
-    void versNiveaux (const float* puissances, float* niveaux) const noexcept;
-    void moyenneLente (float* lente, const float* valeur, float a) const noexcept;
     void suivreSpectreLent() noexcept;
     void suivreMasquesEtSaillie() noexcept;
     void mettreDetailAJour() noexcept;
@@ -68,6 +67,7 @@ private:
     float a2 = 0.0f, a3 = 0.0f;
     bool modeInstrument = false;
 
+    const Passes* passes = &Passes::portables();
     Lisseur fin, tiers, large, sixieme;
     std::vector<double> sommes;     // running sums shared by the two smoothings of one array
     std::vector<double> sommesLent; // the slow spectrum's, kept for its detail in "Instrument"

@@ -11,7 +11,6 @@ void Lisseur::construire (int bins, double largeurBin, double demiLargeur)
     derniers.assign ((size_t) bins, 0);
     apresDerniers.assign ((size_t) bins, 1);
     inverseNombre.assign ((size_t) bins, 1.0);
-    sommes.assign ((size_t) bins + 1, 0.0);
 
     const double facteur = std::pow (2.0, demiLargeur);
     const auto borne = [bins] (double b) { return (int) std::clamp (b, 0.0, (double) (bins - 1)); };
@@ -27,34 +26,4 @@ void Lisseur::construire (int bins, double largeurBin, double demiLargeur)
     }
 }
 
-void Lisseur::cumuler (const float* x, int bins, double* s) noexcept
-{
-    // Pairs first, so the running total waits on one addition every two bins, not every bin.
-    double somme = 0.0;
-    s[0] = 0.0;
-    int i = 0;
-    for (; i + 1 < bins; i += 2)
-    {
-        const double a = x[i], b = x[i + 1];
-        s[i + 1] = somme + a;
-        somme += a + b;
-        s[i + 2] = somme;
-    }
-    for (; i < bins; ++i)
-    {
-        somme += (double) x[i];
-        s[i + 1] = somme;
-    }
-}
-
-void Lisseur::moyenner (const double* s, float* y) const noexcept
-{
-    parcourir (s, [y] (size_t i, float moyenne) { y[i] = moyenne; });
-}
-
-void Lisseur::lisser (const float* x, float* y) noexcept
-{
-    cumuler (x, (int) premiers.size(), sommes.data());
-    moyenner (sommes.data(), y);
-}
 } // namespace quelmor

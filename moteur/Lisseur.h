@@ -8,8 +8,8 @@ namespace quelmor
 /** Moving average across frequency over a fixed fraction of an octave each side of a bin.
 
     Built once per preparation; each smoothing is one pass over the bins whatever the width,
-    thanks to running sums kept in double precision. Two smoothers of the same array can share
-    one set of running sums (cumuler once, then moyenner with each).
+    thanks to running sums kept in double precision (Passes::cumuler). Two smoothers of the same
+    array can share one set of running sums.
 */
 class Lisseur
 {
@@ -17,17 +17,8 @@ public:
     /** demiLargeur in octaves, largeurBin in Hz. Allocates; not for the audio thread. */
     void construire (int bins, double largeurBin, double demiLargeur);
 
-    /** y[i] = mean of x[premiers[i]] … x[derniers[i]]. x and y hold bins values. */
-    void lisser (const float* x, float* y) noexcept;
-
-    /** sommes[0] = 0, sommes[i + 1] = x[0] + … + x[i]: bins + 1 values. */
-    static void cumuler (const float* x, int bins, double* sommes) noexcept;
-
-    /** The smoothing, from running sums made by cumuler(). */
-    void moyenner (const double* sommes, float* y) const noexcept;
-
-    /** The same means, each handed to ecrire (i, moyenne) as it is made: for a caller that turns
-        them into something else in the same pass. */
+    /** The means from running sums, each handed to ecrire (i, moyenne) as it is made: for a
+        caller that turns them into something else in the same pass. */
     template <typename Ecrire>
     void parcourir (const double* __restrict sommes, Ecrire ecrire) const noexcept
     {
@@ -46,6 +37,5 @@ private:
     std::vector<int> premiers, derniers; // the bins each average runs over, both included
     std::vector<int> apresDerniers;     // derniers + 1, the end index in the running sums
     std::vector<double> inverseNombre;  // 1 / (derniers − premiers + 1)
-    std::vector<double> sommes;
 };
 } // namespace quelmor

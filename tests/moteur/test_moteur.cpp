@@ -418,32 +418,61 @@ TEST (Lisseur, BornesEtMoyennes)
 {
     const double largeurs[] = { 1.0 / 24.0, 1.0 / 3.0, 1.5, 1.0 / 12.0, 1.0 / 6.0 };
 
-    for (double frequence : { 44100.0, 48000.0 })
-        for (double h : largeurs)
-        {
-            SCOPED_TRACE (h);
-            quelmor::Lisseur lisseur;
-            lisseur.construire (1025, frequence / 2048.0, h);
+    for (const auto* passes : { &quelmor::Passes::portables(), &quelmor::Passes::choisies() })
+        for (double frequence : { 44100.0, 48000.0 })
+            for (double h : largeurs)
+            {
+                SCOPED_TRACE (testing::Message() << passes->nom << ", " << h);
+                quelmor::Lisseur lisseur;
+                lisseur.construire (1025, frequence / 2048.0, h);
 
-            // Bin 0 is taken at 1 Hz: it averages bins 0 and 1.
-            EXPECT_EQ (lisseur.bas (0), 0);
-            EXPECT_EQ (lisseur.haut (0), 1);
-            EXPECT_EQ (lisseur.haut (1024), 1024);
+                // Bin 0 is taken at 1 Hz: it averages bins 0 and 1.
+                EXPECT_EQ (lisseur.bas (0), 0);
+                EXPECT_EQ (lisseur.haut (0), 1);
+                EXPECT_EQ (lisseur.haut (1024), 1024);
 
-            // A ramp averaged over [lo, hi] gives the middle of the range.
-            std::vector<float> rampe (1025), lisse (1025);
-            for (int i = 0; i < 1025; ++i)
-                rampe[(size_t) i] = (float) i;
-            lisseur.lisser (rampe.data(), lisse.data());
-            for (int i = 0; i < 1025; ++i)
-                ASSERT_NEAR (lisse[(size_t) i], 0.5f * (float) (lisseur.bas (i) + lisseur.haut (i)), 1e-3f) << i;
-        }
+                // A ramp averaged over [lo, hi] gives the middle of the range.
+                std::vector<float> rampe (1025), lisse (1025);
+                std::vector<double> sommes (1026);
+                for (int i = 0; i < 1025; ++i)
+                    rampe[(size_t) i] = (float) i;
+                passes->cumuler (rampe.data(), 1025, sommes.data());
+                passes->moyennes (lisseur, sommes.data(), lisse.data());
+                for (int i = 0; i < 1025; ++i)
+                    ASSERT_NEAR (lisse[(size_t) i], 0.5f * (float) (lisseur.bas (i) + lisseur.haut (i)), 1e-3f) << i;
+            }
 
     // At 48 kHz bin 100 sits at 2343.75 Hz: the 1/24-octave half-width reaches bins 97 … 103.
     quelmor::Lisseur fin;
     fin.construire (1025, 48000.0 / 2048.0, 1.0 / 24.0);
     EXPECT_EQ (fin.bas (100), 97);
     EXPECT_EQ (fin.haut (100), 103);
+}
+
+TEST (Passes, SommesCumuleesDeToutesLongueurs)
+{
+    // Every length around the eight values the passes take at once, and the engine's bin counts.
+    std::mt19937 gen (7);
+    std::uniform_real_distribution<float> valeur (0.0f, 1000.0f);
+    for (const auto* passes : { &quelmor::Passes::portables(), &quelmor::Passes::choisies() })
+        for (int bins : { 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 1025, 2049, 4097 })
+        {
+            SCOPED_TRACE (testing::Message() << passes->nom << ", " << bins);
+            std::vector<float> x ((size_t) bins);
+            for (auto& v : x)
+                v = valeur (gen);
+            std::vector<double> sommes ((size_t) bins + 2, -1.0);
+            passes->cumuler (x.data(), bins, sommes.data());
+
+            double attendue = 0.0;
+            EXPECT_EQ (sommes[0], 0.0);
+            for (int i = 0; i < bins; ++i)
+            {
+                attendue += (double) x[(size_t) i];
+                ASSERT_NEAR (sommes[(size_t) i + 1], attendue, 1e-12 * attendue) << i;
+            }
+            EXPECT_EQ (sommes[(size_t) bins + 1], -1.0) << "écrit au-delà des sommes";
+        }
 }
 
 TEST (Approximations, BienEnDecaDuCentiemeDeDecibel)

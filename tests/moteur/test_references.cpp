@@ -14,6 +14,7 @@ constexpr double duree = 3.0;      // s of each signal
 constexpr int bloc = 512;          // host block size
 constexpr int longueurExtrait = 2048;
 constexpr double ecartMaximal = -100.0; // dB, error energy against the reference's
+constexpr double ecartEntrePasses = -120.0; // dB, between the two sets of passes
 
 struct Reglage
 {
@@ -61,10 +62,11 @@ std::vector<Rendu> rendus()
 }
 
 /** The middle of the first channel and the end of the last: what the stored file holds. */
-std::vector<float> rendre (const Rendu& r)
+std::vector<float> rendre (const Rendu& r, const quelmor::Passes& passes = quelmor::Passes::choisies())
 {
     auto son = r.signal->generer (r.frequenceEch, duree);
     quelmor::Correcteur correcteur;
+    correcteur.utiliserPasses (passes);
     correcteur.preparer (r.frequenceEch, son.getNumChannels());
 
     for (int debut = 0; debut < son.getNumSamples(); debut += bloc)
@@ -79,6 +81,19 @@ std::vector<float> rendre (const Rendu& r)
     const auto* dernier = son.getReadPointer (son.getNumChannels() - 1);
     extrait.insert (extrait.end(), dernier + fin - longueurExtrait, dernier + fin);
     return extrait;
+}
+
+/** The energy of the difference against the reference's, in dB. */
+double ecartDb (const float* reference, const std::vector<float>& sortie)
+{
+    double energie = 0.0, erreur = 0.0;
+    for (size_t i = 0; i < sortie.size(); ++i)
+    {
+        energie += (double) reference[i] * reference[i];
+        erreur += ((double) sortie[i] - reference[i]) * ((double) sortie[i] - reference[i]);
+    }
+    EXPECT_GT (energie, 0.0) << "une référence muette ne garde rien";
+    return 10.0 * std::log10 (erreur / energie + 1.0e-300);
 }
 
 class ReferencesMoteur : public ::testing::TestWithParam<Rendu>
@@ -102,15 +117,17 @@ TEST_P (ReferencesMoteur, SortieInchangee)
     ASSERT_TRUE (fichier.loadFileAsData (stocke)) << "référence absente : " << fichier.getFullPathName();
     ASSERT_EQ (stocke.getSize(), sortie.size() * sizeof (float)) << fichier.getFullPathName();
 
-    const auto* reference = static_cast<const float*> (stocke.getData());
-    double energie = 0.0, erreur = 0.0;
-    for (size_t i = 0; i < sortie.size(); ++i)
-    {
-        energie += (double) reference[i] * reference[i];
-        erreur += ((double) sortie[i] - reference[i]) * ((double) sortie[i] - reference[i]);
-    }
-    ASSERT_GT (energie, 0.0) << "une référence muette ne garde rien";
-    EXPECT_LE (10.0 * std::log10 (erreur / energie + 1.0e-300), ecartMaximal) << r.nom();
+    EXPECT_LE (ecartDb (static_cast<const float*> (stocke.getData()), sortie), ecartMaximal) << r.nom();
+}
+
+// The passes this processor runs (AVX2 and FMA where it has them) against those for any
+// processor: the same sound, within rounding.
+TEST_P (ReferencesMoteur, PassesChoisiesCommeLesPortables)
+{
+    const auto& r = GetParam();
+    const auto portable = rendre (r, quelmor::Passes::portables());
+    const auto choisie = rendre (r, quelmor::Passes::choisies());
+    EXPECT_LE (ecartDb (portable.data(), choisie), ecartEntrePasses) << r.nom() << ", " << quelmor::Passes::choisies().nom;
 }
 
 INSTANTIATE_TEST_SUITE_P (Rendus, ReferencesMoteur, ::testing::ValuesIn (rendus()),
