@@ -62,7 +62,6 @@ void appliquer (float* __restrict spectre, const float* __restrict f, int bins) 
 #if defined(__GNUC__)
 typedef double Doubles4 __attribute__ ((vector_size (32)));
 typedef float Floats4 __attribute__ ((vector_size (16)));
-typedef long long Indices4 __attribute__ ((vector_size (32)));
 
 // Vectors go by reference: passed by value, their calling convention would depend on the
 // instruction set, which these two copies of the passes do not share.
@@ -74,14 +73,14 @@ inline void sommesDeQuatre (const float* x, Doubles4& v) noexcept
     Floats4 f;
     std::memcpy (&f, x, sizeof f);
     v = __builtin_convertvector (f, Doubles4);
-    v += __builtin_shuffle (v, zero, Indices4 { 4, 0, 1, 2 });
-    v += __builtin_shuffle (v, zero, Indices4 { 4, 5, 0, 1 });
+    v += __builtin_shufflevector (v, zero, 4, 0, 1, 2);
+    v += __builtin_shufflevector (v, zero, 4, 5, 0, 1);
 }
 
 /** The last of four values, in all four. */
 inline void diffuserDernier (const Doubles4& v, Doubles4& dernier) noexcept
 {
-    dernier = __builtin_shuffle (v, Indices4 { 3, 3, 3, 3 });
+    dernier = __builtin_shufflevector (v, v, 3, 3, 3, 3);
 }
 
 void cumuler (const float* __restrict x, int bins, double* __restrict s) noexcept
