@@ -4,6 +4,7 @@
 #include "editeur/Palette.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace quelmor
 {
@@ -11,6 +12,204 @@ namespace
 {
 constexpr int rayonOmbre = 20;
 const juce::Point<int> decalageOmbre { 0, 6 };
+
+using Octet = juce::uint8;
+
+/** `passes` passes of a three-tap mean down each of the `largeur` byte columns of `n` rows `pas`
+    bytes apart, zero past the first and last rows, each mean rounded to a byte as JUCE's
+    DropShadow rounds it: the sums stay those of its blur, bit for bit. */
+void flouterColonnes (Octet* d, int n, size_t pas, int largeur, int passes, std::vector<Octet>& avant)
+{
+    avant.resize ((size_t) largeur);
+    Octet* const a = avant.data();
+    for (int p = 0; p < passes; ++p)
+    {
+        Octet* l = d;
+        for (int x = 0; x < largeur; ++x)
+        {
+            a[x] = l[x];
+            l[x] = (Octet) ((l[x] + l[x + pas] + 1u) / 3u);
+        }
+        for (int y = 1; y < n - 1; ++y)
+        {
+            l += pas;
+            for (int x = 0; x < largeur; ++x)
+            {
+                const unsigned v = l[x];
+                l[x] = (Octet) ((a[x] + v + l[x + pas] + 1u) / 3u);
+                a[x] = (Octet) v;
+            }
+        }
+        l += pas;
+        for (int x = 0; x < largeur; ++x)
+            l[x] = (Octet) ((a[x] + l[x] + 1u) / 3u);
+    }
+}
+
+/** DropShadow's blur of a shape's mask, `passes` passes along the rows then along the columns.
+    A rounded rectangle's mask has a few dozen distinct rows, and once those are blurred a few
+    hundred distinct columns: each is blurred once, side by side with the others, and copied.
+    Returns a rectangle of the mask where it is wholly opaque, around its centre, or an empty one. */
+juce::Rectangle<int> flouterMasque (juce::Image& masque, int passes)
+{
+    const juce::Image::BitmapData bm (masque, juce::Image::BitmapData::readWrite);
+    const int w = bm.width, h = bm.height;
+    const auto ligne = [&bm] (int y) { return bm.getLinePointer (y); };
+
+    // Runs of equal rows share one class; the classes' rows side by side, one per column of `a`.
+    std::vector<int> classeLigne ((size_t) h), premieres;
+    for (int y = 0; y < h; ++y)
+    {
+        if (y > 0 && std::memcmp (ligne (y), ligne (y - 1), (size_t) w) == 0)
+            classeLigne[(size_t) y] = classeLigne[(size_t) y - 1];
+        else
+        {
+            classeLigne[(size_t) y] = (int) premieres.size();
+            premieres.push_back (y);
+        }
+    }
+    const auto nl = premieres.size();
+    std::vector<Octet> a ((size_t) w * nl), avant;
+    for (size_t c = 0; c < nl; ++c)
+    {
+        const Octet* l = ligne (premieres[c]);
+        for (int x = 0; x < w; ++x)
+            a[(size_t) x * nl + c] = l[x];
+    }
+    flouterColonnes (a.data(), w, nl, (int) nl, passes, avant);
+
+    // Column x of the mask is now row x of `a` read through the row classes: runs of equal rows
+    // of `a` are runs of equal columns.
+    std::vector<int> classeColonne ((size_t) w), debuts;
+    for (int x = 0; x < w; ++x)
+    {
+        if (x > 0 && std::memcmp (&a[(size_t) x * nl], &a[(size_t) (x - 1) * nl], nl) == 0)
+            classeColonne[(size_t) x] = classeColonne[(size_t) x - 1];
+        else
+        {
+            classeColonne[(size_t) x] = (int) debuts.size();
+            debuts.push_back (x);
+        }
+    }
+    const auto nc = debuts.size();
+    std::vector<Octet> b ((size_t) h * nc);
+    for (int y = 0; y < h; ++y)
+        for (size_t k = 0; k < nc; ++k)
+            b[(size_t) y * nc + k] = a[(size_t) debuts[k] * nl + (size_t) classeLigne[(size_t) y]];
+    flouterColonnes (b.data(), h, nc, (int) nc, passes, avant);
+
+    debuts.push_back (w);
+    for (int y = 0; y < h; ++y)
+    {
+        Octet* l = ligne (y);
+        const Octet* valeurs = &b[(size_t) y * nc];
+        for (size_t k = 0; k < nc; ++k)
+            std::memset (l + debuts[k], valeurs[k], (size_t) (debuts[k + 1] - debuts[k]));
+    }
+
+    // The opaque rows of the middle column, then as many columns either side as are opaque on all
+    // of those rows.
+    const auto opaque = [&] (int y, int x) { return b[(size_t) y * nc + (size_t) classeColonne[(size_t) x]] == 0xff; };
+    const int xm = w / 2, ym = h / 2;
+    if (! opaque (ym, xm))
+        return {};
+    int haut = ym, bas = ym + 1;
+    while (haut > 0 && opaque (haut - 1, xm))
+        --haut;
+    while (bas < h && opaque (bas, xm))
+        ++bas;
+    const auto colonneOpaque = [&] (int x)
+    {
+        if (classeColonne[(size_t) x] == classeColonne[(size_t) xm])
+            return true;
+        for (int y = haut; y < bas; ++y)
+            if (! opaque (y, x))
+                return false;
+        return true;
+    };
+    int gauche = xm, droite = xm + 1;
+    while (gauche > 0 && colonneOpaque (gauche - 1))
+        --gauche;
+    while (droite < w && colonneOpaque (droite))
+        ++droite;
+    return { gauche, haut, droite - gauche, bas - haut };
+}
+
+/** DropShadow::drawForPath into `g`, which draws in physical pixels: the mask at logical size over
+    `visible` (the logical clip), drawn `echelle` times larger. */
+void dessinerOmbre (juce::Graphics& g, const juce::Path& forme, juce::Colour couleur, float echelle,
+                    juce::Rectangle<int> visible)
+{
+    const auto zone = (forme.getBounds().getSmallestIntegerContainer() + decalageOmbre)
+                          .expanded (rayonOmbre + 1)
+                          .getIntersection (visible.expanded (rayonOmbre + 1));
+    if (zone.getWidth() <= 2 || zone.getHeight() <= 2)
+        return;
+
+    juce::Image masque (juce::Image::SingleChannel, zone.getWidth(), zone.getHeight(), true);
+    {
+        juce::Graphics gm (masque);
+        gm.setColour (juce::Colours::white);
+        gm.fillPath (forme, juce::AffineTransform::translation ((float) (decalageOmbre.x - zone.getX()),
+                                                                (float) (decalageOmbre.y - zone.getY())));
+    }
+    const auto opaque = flouterMasque (masque, 2 * rayonOmbre);
+
+    // What JUCE composes from a drawing at `echelle`: the same transform gives the same pixels.
+    const auto versEcran = juce::AffineTransform::translation ((float) zone.getX(), (float) zone.getY())
+                               .followedBy (juce::AffineTransform::scale (echelle));
+    g.setColour (couleur);
+
+    // JUCE resamples the mask over every row of the clip, whatever the mask covers: the clip is
+    // brought down to the mask's rows. Each row's resampling starts at the clip's left edge, and its
+    // positions are exact in binary only at a power-of-two scale: at any other the left edge stays.
+    const bool exacte = echelle == std::exp2 (std::round (std::log2 (echelle)));
+    if (! exacte)
+    {
+        const auto bornes = g.getClipBounds();
+        const int haut = (int) std::floor ((float) zone.getY() * echelle) - 1;
+        const int bas = (int) std::ceil ((float) zone.getBottom() * echelle) + 1;
+        const juce::Graphics::ScopedSaveState etat (g);
+        g.reduceClipRegion ({ bornes.getX(), haut, bornes.getWidth(), bas - haut });
+        g.drawImageTransformed (masque, versEcran, true);
+        return;
+    }
+
+    // Where all the resampled mask's taps are opaque it gives the plain colour: filled as such, and
+    // the mask resampled only in bands around it. JUCE's edge tables pull a path's edge at or past
+    // the clip's right edge in by a 256th of a pixel: each band's clip ends a pixel past what it
+    // draws, and the band left of the opaque part draws only the mask's columns up to it.
+    const int e = (int) echelle;
+    const auto tout = zone * e;
+    const int droite = tout.getRight() + 1;
+    const auto plein = (opaque.reduced (1) + zone.getPosition()) * e;
+    struct Bande
+    {
+        juce::Rectangle<int> clip;
+        juce::Image image;
+    };
+    std::vector<Bande> bandes;
+    if (plein.isEmpty())
+        bandes.push_back ({ tout.withWidth (droite - tout.getX()), masque });
+    else
+    {
+        g.fillRect (plein);
+        bandes = {
+            { { tout.getX(), tout.getY(), droite - tout.getX(), plein.getY() - tout.getY() }, masque },
+            { { tout.getX(), plein.getBottom(), droite - tout.getX(), tout.getBottom() - plein.getBottom() }, masque },
+            { { tout.getX(), plein.getY(), plein.getX() + 1 - tout.getX(), plein.getHeight() },
+              masque.getClippedImage ({ 0, 0, opaque.getX() + 1, masque.getHeight() }) },
+            { { plein.getRight(), plein.getY(), droite - plein.getRight(), plein.getHeight() }, masque },
+        };
+    }
+    for (const auto& b : bandes)
+        if (! b.clip.isEmpty())
+        {
+            const juce::Graphics::ScopedSaveState etat (g);
+            g.reduceClipRegion (b.clip);
+            g.drawImageTransformed (b.image, versEcran, true);
+        }
+}
 } // namespace
 
 CacheFond::CacheFond (const void* d, size_t t) : donnees (d), taille (t) {}
@@ -44,7 +243,8 @@ void CacheFond::construire (int lp, int hp, float echelle)
         picture = fond::decoderFond (donnees, taille);
     }
 
-    image = juce::Image (juce::Image::RGB, lp, hp, false);
+    // Cleared: the scaled picture leaves its last column a shade short of opaque, over black.
+    image = juce::Image (juce::Image::RGB, lp, hp, true);
     juce::Graphics g (image);
     const juce::Rectangle<float> tout (0.0f, 0.0f, (float) lp, (float) hp);
     if (picture.isValid())
@@ -53,14 +253,19 @@ void CacheFond::construire (int lp, int hp, float echelle)
         g.fillAll (juce::Colour (couleurs::fondSansImage));
 
     // The shapes themselves are drawn later, by the card and the controls: only their shadows here.
-    g.addTransform (juce::AffineTransform::scale (echelle));
-    const juce::DropShadow ombre (juce::Colour (couleurs::noir).withAlpha (couleurs::opaciteOmbre), rayonOmbre, decalageOmbre);
+    const auto visible = [&]
+    {
+        const juce::Graphics::ScopedSaveState etat (g);
+        g.addTransform (juce::AffineTransform::scale (echelle));
+        return g.getClipBounds();
+    }();
+    const auto couleur = juce::Colour (couleurs::noir).withAlpha (couleurs::opaciteOmbre);
     for (const auto& f : formes)
     {
         juce::Path forme;
         forme.addRoundedRectangle (f.x, f.y, f.largeur, f.hauteur,
                                    std::min ({ f.rayon, f.largeur / 2.0f, f.hauteur / 2.0f }));
-        ombre.drawForPath (g, forme);
+        dessinerOmbre (g, forme, couleur, echelle, visible);
     }
 }
 } // namespace quelmor

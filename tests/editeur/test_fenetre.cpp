@@ -1,6 +1,8 @@
 // The window on a real processor: layout, bindings, timer, drawing and the zone's edges.
 
 #include "commun/Nombres.h"
+#include "editeur/Fond.h"
+#include "editeur/Palette.h"
 #include "editeur/SonadrinEditor.h"
 #include "processeur/SonadrinProcessor.h"
 #include "processeur/parametres/Parametres.h"
@@ -8,6 +10,10 @@
 #include "tests/editeur/Souris.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
 
 namespace ids = quelmor::parametres;
 using essai::Gestes;
@@ -519,6 +525,95 @@ TEST (CacheFond, UneImageIllisibleLaisseLeFondUni)
     }
     EXPECT_LT (image.getPixelAt (60, 70).getBlue(), 0x22);
     EXPECT_EQ (image.getPixelAt (149, 0).getARGB(), 0xff1a1a22u);
+}
+
+namespace
+{
+/** The background as JUCE's DropShadow::drawForPath and its scaled drawing of the picture make
+    it, the way the cache drew it before it blurred and composed the shadows itself. */
+juce::Image fondDeJuce (const std::vector<quelmor::FormeOmbree>& formes, int lp, int hp, float echelle)
+{
+    const auto picture = quelmor::fond::decoderFond (quelmor::fond::donnees(), quelmor::fond::taille());
+    juce::Image image (juce::Image::RGB, lp, hp, true);
+    juce::Graphics g (image);
+    g.drawImage (picture, { 0.0f, 0.0f, (float) lp, (float) hp }, juce::RectanglePlacement::fillDestination);
+    g.addTransform (juce::AffineTransform::scale (echelle));
+    const juce::DropShadow ombre (juce::Colour (quelmor::couleurs::noir).withAlpha (quelmor::couleurs::opaciteOmbre), 20, { 0, 6 });
+    for (const auto& f : formes)
+    {
+        juce::Path forme;
+        forme.addRoundedRectangle (f.x, f.y, f.largeur, f.hauteur, std::min ({ f.rayon, f.largeur / 2.0f, f.hauteur / 2.0f }));
+        ombre.drawForPath (g, forme);
+    }
+    return image;
+}
+
+/** The largest difference of one channel between two RGB images of one size, in levels of 255,
+    and where it is. */
+int ecartMax (const juce::Image& a, const juce::Image& b, juce::Point<int>& ou)
+{
+    const juce::Image::BitmapData pa (a, juce::Image::BitmapData::readOnly), pb (b, juce::Image::BitmapData::readOnly);
+    int pire = 0;
+    for (int y = 0; y < pa.height; ++y)
+    {
+        const auto* la = pa.getLinePointer (y);
+        const auto* lb = pb.getLinePointer (y);
+        for (int i = 0; i < pa.width * pa.pixelStride; ++i)
+            if (std::abs (la[i] - lb[i]) > pire)
+                pire = std::abs (la[i] - lb[i]), ou = { i / pa.pixelStride, y };
+    }
+    return pire;
+}
+} // namespace
+
+// The cache blurs and composes the shadows its own way, for a live resize's sake, with JUCE's own
+// arithmetic: the picture stays the one DropShadow gives to the last level, nothing tolerated. At
+// the window's three sizes with its real shapes, at the scales hosts give, and with shapes the
+// window never makes (cut by the window's edges, at fractions of a pixel, empty, off the window).
+TEST_F (Fenetre, LeFondResteCeluiDeDropShadow)
+{
+    using F = quelmor::FormeOmbree;
+    struct Cas
+    {
+        int largeur, hauteur;
+        float echelle;
+        std::vector<F> formes; // none: the window's own at that size
+    };
+    const std::vector<Cas> cas {
+        { 560, 400, 1.0f, {} }, { 560, 400, 2.0f, {} },
+        { 700, 480, 1.0f, {} }, { 700, 480, 2.0f, {} },
+        { 1300, 900, 1.0f, {} }, { 1300, 900, 2.0f, {} },
+        { 700, 480, 1.5f, {} }, { 700, 480, 1.25f, {} },
+        { 300, 200, 1.0f, { { -30.0f, 150.0f, 400.0f, 90.0f, 10.0f }, { 250.5f, 10.25f, 33.3f, 17.7f, 8.85f } } },
+        { 300, 200, 1.5f, { { 100.0f, -40.0f, 60.0f, 300.0f, 30.0f }, { 10.0f, 10.0f, 3.0f, 3.0f, 1.5f } } },
+        { 300, 200, 1.0f, { { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { 400.0f, 300.0f, 50.0f, 50.0f, 5.0f } } },
+    };
+    for (const auto& c : cas)
+    {
+        SCOPED_TRACE (juce::String (c.largeur) + "x" + juce::String (c.hauteur) + " a l'echelle " + juce::String (c.echelle));
+        auto formes = c.formes;
+        if (formes.empty())
+        {
+            fenetre.setSize (c.largeur, c.hauteur);
+            formes = fenetre.fond().lireFormes();
+        }
+        const int lp = juce::roundToInt ((float) c.largeur * c.echelle), hp = juce::roundToInt ((float) c.hauteur * c.echelle);
+
+        quelmor::CacheFond cache (quelmor::fond::donnees(), quelmor::fond::taille());
+        cache.changerFormes (formes);
+        juce::Image ecran (juce::Image::ARGB, lp, hp, true);
+        {
+            juce::Graphics g (ecran);
+            g.addTransform (juce::AffineTransform::scale (c.echelle));
+            cache.dessiner (g, c.largeur, c.hauteur);
+        }
+        const auto& image = cache.lireImage();
+        ASSERT_EQ (image.getBounds(), R (0, 0, lp, hp));
+
+        juce::Point<int> ou;
+        const int ecart = ecartMax (image, fondDeJuce (formes, lp, hp, c.echelle), ou);
+        EXPECT_EQ (ecart, 0) << "en " << ou.toString();
+    }
 }
 
 TEST (FenetreCycle, OuvrirEtFermerSouventNeLaisseRienDerriere)
