@@ -566,8 +566,9 @@ int ecartMax (const juce::Image& a, const juce::Image& b, juce::Point<int>& ou)
 }
 } // namespace
 
-// The cache blurs and composes the shadows its own way, for a live resize's sake, with JUCE's own
-// arithmetic: the picture stays the one DropShadow gives to the last level, nothing tolerated. At
+// The cache scales the picture and blurs and composes the shadows its own way, for a live
+// resize's sake, with JUCE's own arithmetic: the picture stays the one JUCE's drawImage and
+// DropShadow give to the last level, nothing tolerated. At
 // the window's three sizes with its real shapes, at the scales hosts give, and with shapes the
 // window never makes (cut by the window's edges, at fractions of a pixel, empty, off the window).
 TEST_F (Fenetre, LeFondResteCeluiDeDropShadow)
@@ -584,6 +585,8 @@ TEST_F (Fenetre, LeFondResteCeluiDeDropShadow)
         { 700, 480, 1.0f, {} }, { 700, 480, 2.0f, {} },
         { 1300, 900, 1.0f, {} }, { 1300, 900, 2.0f, {} },
         { 700, 480, 1.5f, {} }, { 700, 480, 1.25f, {} },
+        // Sizes a drag passes through, the picture cut at odd places.
+        { 613, 457, 1.0f, {} }, { 977, 701, 2.0f, {} }, { 1187, 853, 1.5f, {} },
         { 300, 200, 1.0f, { { -30.0f, 150.0f, 400.0f, 90.0f, 10.0f }, { 250.5f, 10.25f, 33.3f, 17.7f, 8.85f } } },
         { 300, 200, 1.5f, { { 100.0f, -40.0f, 60.0f, 300.0f, 30.0f }, { 10.0f, 10.0f, 3.0f, 3.0f, 1.5f } } },
         { 300, 200, 1.0f, { { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { 400.0f, 300.0f, 50.0f, 50.0f, 5.0f } } },
