@@ -138,10 +138,37 @@ juce::Rectangle<int> flouterMasque (juce::Image& masque, int passes)
     return { gauche, haut, droite - gauche, bas - haut };
 }
 
-/** DropShadow::drawForPath into `g`, which draws in physical pixels: the mask at logical size over
+/** Graphics::fillRect (zone) in `couleur` over `image`, RGB: PixelRGB::blend's sums, a byte at a
+    time, so that they run side by side. */
+void assombrir (juce::Image& image, juce::Rectangle<int> zone, juce::Colour couleur)
+{
+    zone = zone.getIntersection (image.getBounds());
+    if (zone.isEmpty())
+        return;
+    const auto p = couleur.getPixelARGB();
+    const unsigned reste = 256u - p.getAlpha();
+    unsigned ajout[3];
+    ajout[juce::PixelRGB::indexR] = p.getRed();
+    ajout[juce::PixelRGB::indexG] = p.getGreen();
+    ajout[juce::PixelRGB::indexB] = p.getBlue();
+    const juce::Image::BitmapData bm (image, juce::Image::BitmapData::readWrite);
+    const size_t debut = (size_t) zone.getX() * 3, fin = (size_t) zone.getRight() * 3;
+    for (int y = zone.getY(); y < zone.getBottom(); ++y)
+    {
+        Octet* l = bm.getLinePointer (y);
+        if (ajout[0] == ajout[1] && ajout[1] == ajout[2])
+            for (size_t i = debut; i < fin; ++i)
+                l[i] = (Octet) std::min (255u, ajout[0] + ((l[i] * reste) >> 8));
+        else
+            for (size_t i = debut; i < fin; ++i)
+                l[i] = (Octet) std::min (255u, ajout[i % 3] + ((l[i] * reste) >> 8));
+    }
+}
+
+/** DropShadow::drawForPath into `g`, which draws `image` in physical pixels: the mask at logical size over
     `visible` (the logical clip), drawn `echelle` times larger. */
-void dessinerOmbre (juce::Graphics& g, const juce::Path& forme, juce::Colour couleur, float echelle,
-                    juce::Rectangle<int> visible)
+void dessinerOmbre (juce::Graphics& g, juce::Image& image, const juce::Path& forme, juce::Colour couleur,
+                    float echelle, juce::Rectangle<int> visible)
 {
     const auto zone = (forme.getBounds().getSmallestIntegerContainer() + decalageOmbre)
                           .expanded (rayonOmbre + 1)
@@ -196,7 +223,7 @@ void dessinerOmbre (juce::Graphics& g, const juce::Path& forme, juce::Colour cou
         bandes.push_back ({ tout.withWidth (droite - tout.getX()), masque });
     else
     {
-        g.fillRect (plein);
+        assombrir (image, plein, couleur);
         bandes = {
             { { tout.getX(), tout.getY(), droite - tout.getX(), plein.getY() - tout.getY() }, masque },
             { { tout.getX(), plein.getBottom(), droite - tout.getX(), tout.getBottom() - plein.getBottom() }, masque },
@@ -418,7 +445,7 @@ void CacheFond::construire (int lp, int hp, float echelle)
         juce::Path forme;
         forme.addRoundedRectangle (f.x, f.y, f.largeur, f.hauteur,
                                    std::min ({ f.rayon, f.largeur / 2.0f, f.hauteur / 2.0f }));
-        dessinerOmbre (g, forme, couleur, echelle, visible);
+        dessinerOmbre (g, image, forme, couleur, echelle, visible);
     }
 }
 } // namespace quelmor
