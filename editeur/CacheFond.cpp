@@ -18,6 +18,20 @@ const juce::Point<int> decalageOmbre { 0, 6 };
 
 using Octet = juce::uint8;
 
+/** A cleared `largeur` x `hauteur` corner of `reserve`, grown when too small: a live resize
+    rebuilds at a new size every frame, and fresh memory of a few megabytes costs more to fault in
+    than to clear. */
+juce::Image section (juce::Image& reserve, juce::Image::PixelFormat format, int largeur, int hauteur)
+{
+    if (reserve.getWidth() < largeur || reserve.getHeight() < hauteur)
+        reserve = juce::Image (format, std::max (largeur, reserve.getWidth()), std::max (hauteur, reserve.getHeight()), false);
+    auto s = reserve.getClippedImage ({ 0, 0, largeur, hauteur });
+    const juce::Image::BitmapData bm (s, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < hauteur; ++y)
+        std::memset (bm.getLinePointer (y), 0, (size_t) (largeur * bm.pixelStride));
+    return s;
+}
+
 /** `passes` passes of a three-tap mean down each of the `largeur` byte columns of `n` rows `pas`
     bytes apart, zero past the first and last rows, each mean rounded to a byte as JUCE's
     DropShadow rounds it: the sums stay those of its blur, bit for bit. */
@@ -167,8 +181,8 @@ void assombrir (juce::Image& image, juce::Rectangle<int> zone, juce::Colour coul
 
 /** DropShadow::drawForPath into `g`, which draws `image` in physical pixels: the mask at logical size over
     `visible` (the logical clip), drawn `echelle` times larger. */
-void dessinerOmbre (juce::Graphics& g, juce::Image& image, const juce::Path& forme, juce::Colour couleur,
-                    float echelle, juce::Rectangle<int> visible)
+void dessinerOmbre (juce::Graphics& g, juce::Image& image, juce::Image& reserveMasque, const juce::Path& forme,
+                    juce::Colour couleur, float echelle, juce::Rectangle<int> visible)
 {
     const auto zone = (forme.getBounds().getSmallestIntegerContainer() + decalageOmbre)
                           .expanded (rayonOmbre + 1)
@@ -176,7 +190,7 @@ void dessinerOmbre (juce::Graphics& g, juce::Image& image, const juce::Path& for
     if (zone.getWidth() <= 2 || zone.getHeight() <= 2)
         return;
 
-    juce::Image masque (juce::Image::SingleChannel, zone.getWidth(), zone.getHeight(), true);
+    auto masque = section (reserveMasque, juce::Image::SingleChannel, zone.getWidth(), zone.getHeight());
     {
         juce::Graphics gm (masque);
         gm.setColour (juce::Colours::white);
@@ -422,7 +436,7 @@ void CacheFond::construire (int lp, int hp, float echelle)
     }
 
     // Cleared: the scaled picture leaves its last column a shade short of opaque, over black.
-    image = juce::Image (juce::Image::RGB, lp, hp, true);
+    image = section (reserve, juce::Image::RGB, lp, hp);
     juce::Graphics g (image);
     const juce::Rectangle<float> tout (0.0f, 0.0f, (float) lp, (float) hp);
     if (picture.isValid())
@@ -445,7 +459,7 @@ void CacheFond::construire (int lp, int hp, float echelle)
         juce::Path forme;
         forme.addRoundedRectangle (f.x, f.y, f.largeur, f.hauteur,
                                    std::min ({ f.rayon, f.largeur / 2.0f, f.hauteur / 2.0f }));
-        dessinerOmbre (g, image, forme, couleur, echelle, visible);
+        dessinerOmbre (g, image, reserveMasque, forme, couleur, echelle, visible);
     }
 }
 } // namespace quelmor

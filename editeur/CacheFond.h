@@ -29,6 +29,7 @@ public:
     void changerFormes (std::vector<FormeOmbree> nouvelles);
 
     const std::vector<FormeOmbree>& lireFormes() const noexcept { return formes; }
+    /** The image as built, until the next rebuild, which reuses its memory. */
     const juce::Image& lireImage() const noexcept { return image; }
 
 private:
@@ -39,6 +40,8 @@ private:
     bool decodee = false;
     juce::Image picture;
     juce::Image image;
+    // What the image and the shadows' masks are cut from, kept from one rebuild to the next.
+    juce::Image reserve, reserveMasque;
     std::vector<FormeOmbree> formes;
 };
 } // namespace quelmor
