@@ -568,9 +568,10 @@ int ecartMax (const juce::Image& a, const juce::Image& b, juce::Point<int>& ou)
 
 // The cache scales the picture and blurs and composes the shadows its own way, for a live
 // resize's sake, with JUCE's own arithmetic: the picture stays the one JUCE's drawImage and
-// DropShadow give to the last level, nothing tolerated. At
-// the window's three sizes with its real shapes, at the scales hosts give, and with shapes the
-// window never makes (cut by the window's edges, at fractions of a pixel, empty, off the window).
+// DropShadow give to the last level, nothing tolerated. At the window's three sizes with its real
+// shapes, at the scales hosts give, and with shapes the window never makes (cut by the window's
+// edges, at fractions of a pixel, empty, off the window); one cache throughout, each rebuild in
+// memory a larger one has drawn on.
 TEST_F (Fenetre, LeFondResteCeluiDeDropShadow)
 {
     using F = quelmor::FormeOmbree;
@@ -591,6 +592,7 @@ TEST_F (Fenetre, LeFondResteCeluiDeDropShadow)
         { 300, 200, 1.5f, { { 100.0f, -40.0f, 60.0f, 300.0f, 30.0f }, { 10.0f, 10.0f, 3.0f, 3.0f, 1.5f } } },
         { 300, 200, 1.0f, { { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, { 400.0f, 300.0f, 50.0f, 50.0f, 5.0f } } },
     };
+    quelmor::CacheFond cache (quelmor::fond::donnees(), quelmor::fond::taille());
     for (const auto& c : cas)
     {
         SCOPED_TRACE (juce::String (c.largeur) + "x" + juce::String (c.hauteur) + " a l'echelle " + juce::String (c.echelle));
@@ -601,8 +603,6 @@ TEST_F (Fenetre, LeFondResteCeluiDeDropShadow)
             formes = fenetre.fond().lireFormes();
         }
         const int lp = juce::roundToInt ((float) c.largeur * c.echelle), hp = juce::roundToInt ((float) c.hauteur * c.echelle);
-
-        quelmor::CacheFond cache (quelmor::fond::donnees(), quelmor::fond::taille());
         cache.changerFormes (formes);
         juce::Image ecran (juce::Image::ARGB, lp, hp, true);
         {
