@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -70,10 +71,12 @@ void dessinerEtiree (juce::Graphics& g, juce::Image& image, const juce::Image& s
     const int maxX = src.width - 1, maxY = src.height - 1;
     std::vector<int> positions, lx ((size_t) n), fx ((size_t) n);
     int debutJuce = 0, finJuce = 0, dedans0 = 0, dedans1 = 0;
-    std::vector<juce::uint32> h0 ((size_t) n * 3), h1 ((size_t) n * 3), hBord ((size_t) n * 3);
+    // Each horizontal half is at most 256 · 255 and each vertical sum under 2^24: the vertical
+    // sums are exact in float, which multiplies four at a time where 32-bit integers would not.
+    std::vector<std::int32_t> h0 ((size_t) n * 3), h1 ((size_t) n * 3), hBord ((size_t) n * 3);
     int rangH0 = -1, rangH1 = -1;
 
-    const auto moitieHorizontale = [&] (int rang, std::vector<juce::uint32>& h)
+    const auto moitieHorizontale = [&] (int rang, std::vector<std::int32_t>& h)
     {
         const Octet* l = src.getLinePointer (rang);
         for (int k = dedans0; k < dedans1; ++k)
@@ -81,7 +84,7 @@ void dessinerEtiree (juce::Graphics& g, juce::Image& image, const juce::Image& s
             const Octet* p = l + lx[(size_t) k] * 3;
             const juce::uint32 b = (juce::uint32) fx[(size_t) k], a = 256u - b;
             for (int c = 0; c < 3; ++c)
-                h[(size_t) k * 3 + (size_t) c] = a * p[c] + b * p[c + 3];
+                h[(size_t) k * 3 + (size_t) c] = (std::int32_t) (a * p[c] + b * p[c + 3]);
         }
     };
 
@@ -113,6 +116,7 @@ void dessinerEtiree (juce::Graphics& g, juce::Image& image, const juce::Image& s
         const int hy = (int) (y1 * 256.0f) - 128;
         const int ly = hy >> 8;
         const juce::uint32 by = (juce::uint32) (hy & 255), ay = 256u - by;
+        const float fay = (float) ay, fby = (float) by;
         Octet* sortie = dst.getLinePointer (y) + 3;
 
         // The columns mapped before the source's first or past its last one.
@@ -135,7 +139,7 @@ void dessinerEtiree (juce::Graphics& g, juce::Image& image, const juce::Image& s
                 moitieHorizontale (rangH1 = ly + 1, h1);
             }
             for (size_t i = (size_t) dedans0 * 3; i < (size_t) dedans1 * 3; ++i)
-                sortie[i] = (Octet) ((256u * 128u + ay * h0[i] + by * h1[i]) >> 16);
+                sortie[i] = (Octet) (int) ((32768.0f + fay * (float) h0[i] + fby * (float) h1[i]) * (1.0f / 65536.0f));
             const Octet* haut = src.getLinePointer (ly);
             const Octet* bas = src.getLinePointer (ly + 1);
             bords ([&] (int k, int x)
@@ -149,7 +153,7 @@ void dessinerEtiree (juce::Graphics& g, juce::Image& image, const juce::Image& s
             const int rang = ly < 0 ? 0 : maxY;
             moitieHorizontale (rang, hBord);
             for (size_t i = (size_t) dedans0 * 3; i < (size_t) dedans1 * 3; ++i)
-                sortie[i] = (Octet) ((128u + hBord[i]) >> 8);
+                sortie[i] = (Octet) ((128 + hBord[i]) >> 8);
             const Octet* l = src.getLinePointer (rang);
             bords ([&] (int k, int x) { std::memcpy (sortie + k * 3, l + x * 3, 3); });
         }
