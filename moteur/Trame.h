@@ -34,17 +34,6 @@ void transformerTrame (const Transformee& fft, const W* __restrict fenetre, cons
     fft.avant (travail);
 }
 
-/** Writes re² + im² of the first `bins` interleaved bins of a transformed frame to puissance, in T. */
-template <typename T>
-void ecrirePuissances (const float* __restrict spectre, int bins, T* __restrict puissance) noexcept
-{
-    for (int k = 0; k < bins; ++k)
-    {
-        const T re = spectre[2 * k], im = spectre[2 * k + 1];
-        puissance[k] = re * re + im * im;
-    }
-}
-
 /** Adds re² + im² of the first `bins` interleaved bins of a transformed frame to puissance, in T. */
 template <typename T>
 void ajouterPuissances (const float* __restrict spectre, int bins, T* __restrict puissance) noexcept
